@@ -1,0 +1,29 @@
+// quirevale-bridge: the host's command table over JSON lines on standard
+// input and output, for tests and for scripting the host without a window.
+#include <iostream>
+#include <variant>
+
+#include "bridge/json_lines_server.h"
+#include "commands/bind_commands.h"
+#include "lib/app_state.h"
+#include "lib/host_setup.h"
+
+int main(int argc, char** argv) {
+  std::ios::sync_with_stdio(false);
+  auto setup = qv::prepare_host(std::vector<std::string>(argv, argv + argc));
+  if (auto* message = std::get_if<std::string>(&setup)) {
+    std::cerr << qv::startup_failure_line(*message) << std::endl;
+    return 1;
+  }
+  auto& ready = std::get<qv::HostSetup>(setup);
+  // The server outlives the state: watch threads may still emit while the
+  // state is torn down.
+  qv::JsonLinesServer server(std::cout);
+  qv::AppState state(ready.cache_dir, ready.startup_file);
+  qv::CommandTable table = qv::make_bound_command_table();
+  qv::TaskPool pool;
+  qv::Dispatcher dispatcher(table, qv::CommandContext{state, server}, pool,
+                            [&server](std::function<void()> write) { server.deliver(write); });
+  server.serve(std::cin, dispatcher, pool);
+  return 0;
+}

@@ -1,0 +1,7 @@
+#include "commands/bind_commands.h"
+
+namespace qv {
+
+void bind_export_commands(CommandTable&) {}
+
+}  // namespace qv

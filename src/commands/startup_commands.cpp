@@ -1,0 +1,21 @@
+#include <variant>
+
+#include "commands/bind_commands.h"
+#include "lib/app_dirs.h"
+#include "lib/app_state.h"
+
+namespace qv {
+
+void bind_startup_commands(CommandTable& table) {
+  table.bind("get_app_dirs", [](const json&, CommandContext&) {
+    auto dirs = current_app_dirs();
+    if (auto* message = std::get_if<std::string>(&dirs)) return CommandResult::failure(*message);
+    return CommandResult::success(to_json(std::get<AppDirs>(dirs)));
+  });
+  table.bind("take_startup_file", [](const json&, CommandContext& context) {
+    auto path = context.state.startup_file.take();
+    return CommandResult::success(path ? json(*path) : json(nullptr));
+  });
+}
+
+}  // namespace qv

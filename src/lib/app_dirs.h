@@ -1,0 +1,43 @@
+#pragma once
+#include <functional>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "lib/json.h"
+
+namespace qv {
+
+inline constexpr const char* app_identifier = "top.brightfield.quirevale";
+
+struct AppDirs {
+  std::string config_dir;
+  std::string cache_dir;
+  std::string data_dir;
+  std::optional<std::string> home_dir;
+};
+
+json to_json(const AppDirs& dirs);
+
+/// Looks an environment variable up; nothing when unset.
+using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
+
+/// Linux: the XDG base folders (absolute values only, as the XDG rules say)
+/// or their defaults below the home folder, each joined with the identifier.
+/// Answers the directories or the message of the first one that cannot be
+/// resolved.
+std::variant<AppDirs, std::string> linux_app_dirs(const EnvLookup& env, const std::optional<std::string>& home);
+
+/// Windows: roaming application data for configuration and data, local
+/// application data for the cache, the profile folder as home.
+struct WindowsKnownFolders {
+  std::optional<std::string> roaming_app_data;
+  std::optional<std::string> local_app_data;
+  std::optional<std::string> user_profile;
+};
+std::variant<AppDirs, std::string> windows_app_dirs(const WindowsKnownFolders& folders);
+
+/// This machine's directories.
+std::variant<AppDirs, std::string> current_app_dirs();
+
+}  // namespace qv

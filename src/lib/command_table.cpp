@@ -1,0 +1,84 @@
+#include "lib/command_table.h"
+
+#include <stdexcept>
+
+namespace qv {
+
+std::vector<CommandSpec> standard_command_specs();
+
+CommandTable::CommandTable() : specs_(standard_command_specs()) {}
+
+void CommandTable::bind(std::string_view name, Handler handler) {
+  if (find(name) == nullptr) throw std::logic_error("no such command in the table: " + std::string(name));
+  auto [it, inserted] = handlers_.emplace(std::string(name), std::move(handler));
+  if (!inserted) throw std::logic_error("command bound twice: " + std::string(name));
+}
+
+const CommandSpec* CommandTable::find(std::string_view name) const {
+  for (const auto& spec : specs_)
+    if (spec.name == name) return &spec;
+  return nullptr;
+}
+
+const Handler* CommandTable::handler(std::string_view name) const {
+  auto it = handlers_.find(name);
+  return it == handlers_.end() ? nullptr : &it->second;
+}
+
+namespace {
+
+bool is_byte_array(const json& value) {
+  if (!value.is_array()) return false;
+  for (const auto& item : value) {
+    if (!item.is_number_integer()) return false;
+    if (item.is_number_unsigned()) {
+      if (item.get<std::uint64_t>() > 255) return false;
+    } else {
+      auto n = item.get<std::int64_t>();
+      if (n < 0 || n > 255) return false;
+    }
+  }
+  return true;
+}
+
+bool fits(ArgType type, const json& value) {
+  switch (type) {
+    case ArgType::string: return value.is_string();
+    case ArgType::string_or_null: return value.is_string() || value.is_null();
+    case ArgType::boolean: return value.is_boolean();
+    case ArgType::byte_array: return is_byte_array(value);
+  }
+  return false;
+}
+
+const char* expected_words(ArgType type) {
+  switch (type) {
+    case ArgType::string: return "字符串";
+    case ArgType::string_or_null: return "字符串或 null";
+    case ArgType::boolean: return "布尔值";
+    case ArgType::byte_array: return "0 到 255 的整数数组";
+  }
+  return "";
+}
+
+}  // namespace
+
+std::optional<std::string> check_arguments(const CommandSpec& spec, const json& args) {
+  if (!args.is_object()) {
+    if (spec.args.empty() && args.is_null()) return std::nullopt;
+    return "命令 " + spec.name + " 的参数必须是 JSON 对象";
+  }
+  for (const auto& arg : spec.args) {
+    auto it = args.find(arg.key);
+    if (it == args.end()) return "命令 " + spec.name + " 缺少参数 " + arg.key;
+    if (!fits(arg.type, *it))
+      return "命令 " + spec.name + " 的参数 " + arg.key + " 类型错误，应为" + expected_words(arg.type);
+  }
+  return std::nullopt;
+}
+
+std::string unknown_command_message(std::string_view name) {
+  return "未知命令：" + std::string(name);
+}
+
+}  // namespace qv

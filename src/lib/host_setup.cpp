@@ -1,0 +1,18 @@
+#include "lib/host_setup.h"
+
+#include "lib/app_dirs.h"
+#include "lib/startup_file.h"
+
+namespace qv {
+
+std::variant<HostSetup, std::string> prepare_host(const std::vector<std::string>& argv) {
+  auto dirs = current_app_dirs();
+  if (auto* message = std::get_if<std::string>(&dirs)) return "无法定位应用缓存目录: " + *message;
+  return HostSetup{std::get<AppDirs>(dirs).cache_dir, startup_file_from_arguments(argv)};
+}
+
+std::string startup_failure_line(const std::string& description) {
+  return "Quirevale 启动失败: " + description;
+}
+
+}  // namespace qv

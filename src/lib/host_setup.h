@@ -1,0 +1,22 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace qv {
+
+/// What the set-up step resolves before any window shows.
+struct HostSetup {
+  std::string cache_dir;
+  std::optional<std::string> startup_file;
+};
+
+/// Resolves the cache directory and the start-up file; answers the failure
+/// text ("无法定位应用缓存目录: …") when the cache directory is unknown.
+std::variant<HostSetup, std::string> prepare_host(const std::vector<std::string>& argv);
+
+/// The line a failed start-up prints on standard error.
+std::string startup_failure_line(const std::string& description);
+
+}  // namespace qv

@@ -1,0 +1,8 @@
+target_sources(quirevale_core PRIVATE
+  src/lib/app_dirs.cpp
+  src/lib/command_list.cpp
+  src/lib/command_table.cpp
+  src/lib/dispatcher.cpp
+  src/lib/host_setup.cpp
+  src/lib/startup_file.cpp
+  src/lib/task_pool.cpp)

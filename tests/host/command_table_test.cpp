@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include "lib/command_table.h"
+
+namespace qv {
+namespace {
+
+TEST(CommandTable, ListsEveryCommandOnce) {
+  CommandTable table;
+  EXPECT_EQ(table.specs().size(), 23u);
+  for (const auto& spec : table.specs()) EXPECT_EQ(table.find(spec.name), &spec);
+  EXPECT_EQ(table.find("eval"), nullptr);
+}
+
+TEST(CommandTable, SlowCommandsRunAsTasks) {
+  CommandTable table;
+  for (const char* name : {"git_status", "git_diff", "git_commit", "render_mermaid", "get_cached_render",
+                           "put_cached_render", "get_cache_size", "clear_cache", "export_pdf"})
+    EXPECT_EQ(table.find(name)->mode, RunMode::task) << name;
+  EXPECT_EQ(table.find("read_file")->mode, RunMode::direct);
+}
+
+TEST(CommandTable, BindingUnknownOrTwiceIsAProgrammingError) {
+  CommandTable table;
+  auto noop = [](const json&, CommandContext&) { return CommandResult::success(); };
+  EXPECT_THROW(table.bind("no_such_command", noop), std::logic_error);
+  table.bind("read_file", noop);
+  EXPECT_THROW(table.bind("read_file", noop), std::logic_error);
+}
+
+struct ArgumentCase {
+  const char* command;
+  const char* args;
+  const char* refusal;  // empty when accepted
+};
+
+class ArgumentChecks : public ::testing::TestWithParam<ArgumentCase> {};
+
+TEST_P(ArgumentChecks, RefuseBeforeTheHandler) {
+  CommandTable table;
+  const auto& c = GetParam();
+  auto refusal = check_arguments(*table.find(c.command), json::parse(c.args));
+  EXPECT_EQ(refusal.value_or(""), c.refusal);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ArgumentChecks,
+    ::testing::Values(
+        ArgumentCase{"read_file", R"({"path":"a.md"})", ""},
+        ArgumentCase{"read_file", R"({"path":"a.md","extra":1})", ""},
+        ArgumentCase{"read_file", R"({})", "命令 read_file 缺少参数 path"},
+        ArgumentCase{"read_file", R"({"path":7})", "命令 read_file 的参数 path 类型错误，应为字符串"},
+        ArgumentCase{"read_file", R"({"path":null})", "命令 read_file 的参数 path 类型错误，应为字符串"},
+        ArgumentCase{"read_file", R"(["a.md"])", "命令 read_file 的参数必须是 JSON 对象"},
+        ArgumentCase{"write_file", R"({"path":"a.md"})", "命令 write_file 缺少参数 content"},
+        ArgumentCase{"detect_diagram_tools", R"({"sidecar":null})", ""},
+        ArgumentCase{"detect_diagram_tools", R"({})", "命令 detect_diagram_tools 缺少参数 sidecar"},
+        ArgumentCase{"render_mermaid", R"({"code":"a","theme":"dark","sidecar":false})",
+                     "命令 render_mermaid 的参数 sidecar 类型错误，应为字符串或 null"},
+        ArgumentCase{"git_diff", R"({"repoPath":"r","path":"p","staged":"yes"})",
+                     "命令 git_diff 的参数 staged 类型错误，应为布尔值"},
+        ArgumentCase{"save_image_bytes", R"({"data":[0,255],"projectDir":"d","assetDirName":"a","extension":"png"})", ""},
+        ArgumentCase{"save_image_bytes", R"({"data":[0,256],"projectDir":"d","assetDirName":"a","extension":"png"})",
+                     "命令 save_image_bytes 的参数 data 类型错误，应为0 到 255 的整数数组"},
+        ArgumentCase{"save_image_bytes", R"({"data":[-1],"projectDir":"d","assetDirName":"a","extension":"png"})",
+                     "命令 save_image_bytes 的参数 data 类型错误，应为0 到 255 的整数数组"},
+        ArgumentCase{"save_image_bytes", R"({"data":[1.5],"projectDir":"d","assetDirName":"a","extension":"png"})",
+                     "命令 save_image_bytes 的参数 data 类型错误，应为0 到 255 的整数数组"},
+        ArgumentCase{"get_app_dirs", R"(null)", ""},
+        ArgumentCase{"get_app_dirs", R"({})", ""}));
+
+}  // namespace
+}  // namespace qv

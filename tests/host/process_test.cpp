@@ -1,0 +1,69 @@
+// The child-process runner with real processes.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <string>
+#include <thread>
+
+#include "platform/process.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+using namespace std::chrono_literals;
+
+// A killed process may linger as a zombie until whoever adopted it reaps it.
+bool is_running(int pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string pid_field, name, state;
+  if (!(stat >> pid_field >> name >> state)) return false;
+  return state != "Z" && state != "X";
+}
+
+TEST(Process, WritesInputAndReadsBothOutputs) {
+  ProcessRequest request{"sh", {"-c", "cat; echo oops >&2; exit 3"}};
+  request.input = std::string(1 << 20, 'x');  // larger than a pipe buffer
+  auto outcome = run_process(request);
+  EXPECT_EQ(outcome.state, ProcessOutcome::State::exited);
+  EXPECT_EQ(outcome.exit_code, 3);
+  EXPECT_EQ(outcome.output.size(), 1u << 20);
+  EXPECT_EQ(outcome.error_output, "oops\n");
+}
+
+TEST(Process, MissingProgramIsNotStarted) {
+  auto outcome = run_process({"no-such-program-qv", {}});
+  EXPECT_EQ(outcome.state, ProcessOutcome::State::not_started);
+  EXPECT_EQ(outcome.start_errno, ENOENT);
+}
+
+TEST(Process, TimeoutKillsTheChildAndWhatItStarted) {
+  test::TempDir dir;
+  std::string pid_file = dir / "grandchild.pid";
+  ProcessRequest request{"sh", {"-c", "sleep 30 & echo $! > " + pid_file + "; wait"}};
+  request.timeout = 300ms;
+  auto start = std::chrono::steady_clock::now();
+  auto outcome = run_process(request);
+  EXPECT_EQ(outcome.state, ProcessOutcome::State::timed_out);
+  EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+  int grandchild = 0;
+  std::ifstream(pid_file) >> grandchild;
+  ASSERT_GT(grandchild, 0);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(is_running(grandchild)) << "the background sleep outlived its command";
+}
+
+TEST(Process, WorkingDirectoryAndEnvironment) {
+  test::TempDir dir;
+  ProcessRequest request{"sh", {"-c", "pwd; echo $QV_PROBE"}};
+  request.working_directory = dir.path();
+  request.environment = {{"QV_PROBE", "seen"}};
+  auto outcome = run_process(request);
+  EXPECT_EQ(outcome.output, dir.path() + "\nseen\n");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <variant>
+
+#include "lib/app_dirs.h"
+#include "lib/startup_file.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+namespace {
+
+EnvLookup env_of(std::map<std::string, std::string> values) {
+  return [values](const std::string& name) -> std::optional<std::string> {
+    auto it = values.find(name);
+    return it == values.end() ? std::nullopt : std::optional(it->second);
+  };
+}
+
+TEST(AppDirs, LinuxUsesAbsoluteXdgFoldersAndHomeDefaults) {
+  auto dirs = std::get<AppDirs>(linux_app_dirs(env_of({{"XDG_CACHE_HOME", "/var/c"}, {"XDG_CONFIG_HOME", "rel"}}),
+                                               std::string("/home/u")));
+  EXPECT_EQ(dirs.config_dir, "/home/u/.config/top.brightfield.quirevale");
+  EXPECT_EQ(dirs.cache_dir, "/var/c/top.brightfield.quirevale");
+  EXPECT_EQ(dirs.data_dir, "/home/u/.local/share/top.brightfield.quirevale");
+  EXPECT_EQ(dirs.home_dir, "/home/u");
+}
+
+TEST(AppDirs, LinuxWithoutHomeFailsOnTheFirstUnresolvedFolder) {
+  auto failure = linux_app_dirs(env_of({{"XDG_CONFIG_HOME", "/c"}}), std::nullopt);
+  EXPECT_EQ(std::get<std::string>(failure), "无法定位缓存目录: 找不到用户主目录");
+}
+
+TEST(AppDirs, WindowsSharesRoamingForConfigAndData) {
+  auto dirs = std::get<AppDirs>(windows_app_dirs(
+      {R"(C:\Users\u\AppData\Roaming)", R"(C:\Users\u\AppData\Local)", R"(C:\Users\u)"}));
+  EXPECT_EQ(dirs.config_dir, R"(C:\Users\u\AppData\Roaming\top.brightfield.quirevale)");
+  EXPECT_EQ(dirs.data_dir, dirs.config_dir);
+  EXPECT_EQ(dirs.cache_dir, R"(C:\Users\u\AppData\Local\top.brightfield.quirevale)");
+  EXPECT_EQ(dirs.home_dir, R"(C:\Users\u)");
+  auto no_profile = std::get<AppDirs>(windows_app_dirs({"R", "L", std::nullopt}));
+  EXPECT_FALSE(no_profile.home_dir.has_value());
+  EXPECT_EQ(std::get<std::string>(windows_app_dirs({std::nullopt, "L", "P"})), "无法定位配置目录: 无法获取系统文件夹");
+}
+
+TEST(StartupFile, FirstExistingRegularFileAfterTheProgram) {
+  test::TempDir dir;
+  test::write_bytes(dir / "a.md", "a");
+  test::write_bytes(dir / "b.txt", "b");
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<std::string> expected;
+  } cases[] = {
+      {{dir / "a.md"}, std::nullopt},  // the program path itself never counts
+      {{"prog", "-x", dir / "a.md"}, dir / "a.md"},
+      {{"prog", dir.path(), dir / "missing.md"}, std::nullopt},
+      {{"prog", dir / "b.txt", dir / "a.md"}, dir / "b.txt"},
+      {{"prog", "-" + (dir / "a.md")}, std::nullopt},
+  };
+  for (const auto& c : cases) EXPECT_EQ(startup_file_from_arguments(c.argv), c.expected);
+}
+
+TEST(StartupFile, SlotAnswersOnce) {
+  StartupFileSlot slot(std::string("/x.md"));
+  EXPECT_EQ(slot.take(), "/x.md");
+  EXPECT_EQ(slot.take(), std::nullopt);
+}
+
+}  // namespace
+}  // namespace qv
