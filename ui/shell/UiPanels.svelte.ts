@@ -1,0 +1,55 @@
+// Which dialog is open. Shortcuts, the toolbar and the dialogs themselves all
+// go through this one object so that no component keeps its own copy.
+
+/** The address and display text a link dialog starts with. */
+export interface LinkDialogInitial {
+  href: string;
+  text: string;
+}
+
+export interface LinkDialogState {
+  open: boolean;
+  initial: LinkDialogInitial | null;
+}
+
+export class UiPanels {
+  linkDialog = $state<LinkDialogState>({ open: false, initial: null });
+  gitPanel = $state({ open: false });
+  settingsPanel = $state({ open: false });
+  recentFilesPanel = $state({ open: false });
+
+  openLinkDialog(initial: LinkDialogInitial | null = null): void {
+    this.linkDialog = { open: true, initial };
+  }
+
+  closeLinkDialog(): void {
+    this.linkDialog = { open: false, initial: null };
+  }
+
+  openGitPanel(): void {
+    this.gitPanel = { open: true };
+  }
+
+  closeGitPanel(): void {
+    this.gitPanel = { open: false };
+  }
+
+  openSettingsPanel(): void {
+    this.settingsPanel = { open: true };
+  }
+
+  closeSettingsPanel(): void {
+    this.settingsPanel = { open: false };
+  }
+
+  openRecentFilesPanel(): void {
+    this.recentFilesPanel = { open: true };
+  }
+
+  closeRecentFilesPanel(): void {
+    this.recentFilesPanel = { open: false };
+  }
+}
+
+/** The page's one panel state. */
+export const uiPanels = new UiPanels();

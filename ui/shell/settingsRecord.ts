@@ -1,0 +1,62 @@
+// The settings record: every user preference, in the key order of the file.
+
+export type ThemeSetting = 'light' | 'dark' | 'system';
+export type MermaidTheme = 'default' | 'dark' | 'neutral' | 'forest';
+export type DeleteIntentMode = 'always' | 'structural-only' | 'off';
+
+export interface Settings {
+  theme: ThemeSetting;
+  lastDirectory: string | null;
+  recentFiles: string[];
+  autosave: { enabled: boolean; intervalMs: number };
+  watchExternalChanges: boolean;
+  render: { mermaidTheme: MermaidTheme; debounceMs: number; timeoutMs: number };
+  mermaidSidecarPath: string | null;
+  imageAssetDir: string;
+  editor: { fontSize: number; focusMode: boolean };
+  deleteIntent: {
+    structures: string[];
+    mode: DeleteIntentMode;
+    rememberLastChoice: boolean;
+    rememberWindowMs: number;
+  };
+  export: { lastDirectory: string | null };
+}
+
+/** A partial record with the same nesting, as `update` takes it. */
+export type SettingsPatch = {
+  [K in keyof Settings]?: Settings[K] extends unknown[] | null
+    ? Settings[K]
+    : Settings[K] extends object
+      ? Partial<Settings[K]>
+      : Settings[K];
+};
+
+const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
+  theme: 'system',
+  lastDirectory: null,
+  recentFiles: [],
+  autosave: { enabled: true, intervalMs: 30000 },
+  watchExternalChanges: true,
+  render: { mermaidTheme: 'default', debounceMs: 400, timeoutMs: 15000 },
+  mermaidSidecarPath: null,
+  imageAssetDir: 'assets',
+  editor: { fontSize: 16, focusMode: false },
+  deleteIntent: {
+    structures: ['table', 'image', 'mermaid', 'listItem', 'codeBlock'],
+    mode: 'always',
+    rememberLastChoice: true,
+    rememberWindowMs: 3000,
+  },
+  export: { lastDirectory: null },
+} satisfies Settings);
+
+/** A fresh deep copy of the defaults; the constant itself is never handed out. */
+export function defaultSettings(): Settings {
+  return structuredClone(DEFAULT_SETTINGS) as Settings;
+}
+
+/** The stored form: two-space JSON in field order and one final line feed. */
+export function serializeSettings(record: Settings): string {
+  return `${JSON.stringify(record, null, 2)}\n`;
+}

@@ -1,0 +1,97 @@
+// Whatever a settings file holds, the record built from it is complete and
+// valid: missing, mistyped and out-of-range values take their defaults or are
+// clamped, and unknown keys are dropped.
+import { defaultSettings, type DeleteIntentMode, type MermaidTheme, type Settings, type ThemeSetting } from './settingsRecord';
+
+type Plain = Record<string, unknown>;
+
+function isPlainObject(value: unknown): value is Plain {
+  return typeof value === 'object' && value !== null && !Array.isArray(value);
+}
+
+/**
+ * Merges `patch` into `base`: lists are replaced only by lists, objects merge
+ * key by key, an undefined patch keeps the base, anything else replaces it.
+ */
+export function deepMerge(base: unknown, patch: unknown): unknown {
+  if (patch === undefined) return base;
+  if (Array.isArray(base)) return Array.isArray(patch) ? patch : base;
+  if (isPlainObject(base) && isPlainObject(patch)) {
+    const merged: Plain = { ...base };
+    for (const [key, value] of Object.entries(patch)) {
+      // A parsed file may hold an own "__proto__" key; assigning it would swap the prototype.
+      if (key === '__proto__') continue;
+      merged[key] = Object.hasOwn(base, key) ? deepMerge(base[key], value) : value;
+    }
+    return merged;
+  }
+  return patch;
+}
+
+function oneOf<T extends string>(value: unknown, allowed: readonly T[], fallback: T): T {
+  return typeof value === 'string' && (allowed as readonly string[]).includes(value) ? (value as T) : fallback;
+}
+
+function bool(value: unknown, fallback: boolean): boolean {
+  return typeof value === 'boolean' ? value : fallback;
+}
+
+function integerIn(value: unknown, min: number, max: number, fallback: number): number {
+  if (typeof value !== 'number' || !Number.isFinite(value)) return fallback;
+  return Math.min(max, Math.max(min, Math.round(value)));
+}
+
+function nonEmptyOrNull(value: unknown): string | null {
+  return typeof value === 'string' && value !== '' ? value : null;
+}
+
+function strings(value: unknown, fallback: string[]): string[] {
+  return Array.isArray(value) ? value.filter((item): item is string => typeof item === 'string') : fallback;
+}
+
+function group(value: unknown): Plain {
+  return isPlainObject(value) ? value : {};
+}
+
+const THEMES: readonly ThemeSetting[] = ['light', 'dark', 'system'];
+const MERMAID_THEMES: readonly MermaidTheme[] = ['default', 'dark', 'neutral', 'forest'];
+const DELETE_MODES: readonly DeleteIntentMode[] = ['always', 'structural-only', 'off'];
+
+/** Builds a valid record, field by field, from any value. */
+export function repairSettings(raw: unknown): Settings {
+  const d = defaultSettings();
+  const v = group(raw);
+  const autosave = group(v.autosave);
+  const render = group(v.render);
+  const editor = group(v.editor);
+  const deleteIntent = group(v.deleteIntent);
+  const exportGroup = group(v.export);
+  return {
+    theme: oneOf(v.theme, THEMES, d.theme),
+    lastDirectory: nonEmptyOrNull(v.lastDirectory),
+    recentFiles: strings(v.recentFiles, []),
+    autosave: {
+      enabled: bool(autosave.enabled, d.autosave.enabled),
+      intervalMs: integerIn(autosave.intervalMs, 1000, 600000, d.autosave.intervalMs),
+    },
+    watchExternalChanges: bool(v.watchExternalChanges, d.watchExternalChanges),
+    render: {
+      mermaidTheme: oneOf(render.mermaidTheme, MERMAID_THEMES, d.render.mermaidTheme),
+      debounceMs: integerIn(render.debounceMs, 0, 5000, d.render.debounceMs),
+      timeoutMs: integerIn(render.timeoutMs, 1000, 120000, d.render.timeoutMs),
+    },
+    mermaidSidecarPath: nonEmptyOrNull(v.mermaidSidecarPath),
+    imageAssetDir: typeof v.imageAssetDir === 'string' ? v.imageAssetDir : d.imageAssetDir,
+    editor: {
+      fontSize: integerIn(editor.fontSize, 11, 28, d.editor.fontSize),
+      focusMode: bool(editor.focusMode, d.editor.focusMode),
+    },
+    deleteIntent: {
+      structures: strings(deleteIntent.structures, d.deleteIntent.structures),
+      mode: oneOf(deleteIntent.mode, DELETE_MODES, d.deleteIntent.mode),
+      rememberLastChoice: bool(deleteIntent.rememberLastChoice, d.deleteIntent.rememberLastChoice),
+      rememberWindowMs: integerIn(deleteIntent.rememberWindowMs, 0, 60000, d.deleteIntent.rememberWindowMs),
+    },
+    export: { lastDirectory: nonEmptyOrNull(exportGroup.lastDirectory) },
+  };
+}
