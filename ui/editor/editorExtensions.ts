@@ -1,0 +1,69 @@
+import type { Extensions } from '@tiptap/core';
+import { StarterKit } from '@tiptap/starter-kit';
+import { Placeholder } from '@tiptap/extensions';
+import { Highlight } from '@tiptap/extension-highlight';
+import { TaskItem, TaskList } from '@tiptap/extension-list';
+import { TextAlign } from '@tiptap/extension-text-align';
+import { AlignedTable, TableParts } from './tableWithAlign';
+import { ImageWithLayout } from './imageWithLayout';
+import { imageInsertionExtensions } from './imageInsertion';
+import { MathInline } from './mathInline';
+import { MathBlock } from './mathBlock';
+import { Mermaid } from './mermaid';
+import { MermaidFence } from './mermaidFence';
+import { codeBlockAddons } from './codeBlockAddons';
+import { RawBlock } from './rawBlock';
+import { LinkShortcuts } from './linkShortcuts';
+
+export const DEFAULT_PLACEHOLDER = '开始写作，或用工具栏插入表格 / 图片 / 公式 / Mermaid…';
+
+export interface EditorExtensionOptions {
+  /** Text shown in an empty editor. */
+  placeholder?: string;
+  /** Pins code colours to one theme; absent, they follow the page theme. */
+  codeTheme?: 'light' | 'dark';
+}
+
+/** The editor's schema and behaviour, in load order. Wrap with `withSourceAttributes` before use. */
+export function editorExtensions(options: EditorExtensionOptions = {}): Extensions {
+  return [
+    StarterKit.configure({
+      heading: { levels: [1, 2, 3, 4, 5, 6] },
+      link: {
+        openOnClick: false,
+        autolink: true,
+        linkOnPaste: true,
+        markdownLinks: true,
+        defaultProtocol: 'https',
+        HTMLAttributes: { target: '_blank', rel: 'noopener noreferrer nofollow' },
+      },
+      codeBlock: {
+        languageClassPrefix: 'language-',
+        defaultLanguage: null,
+        exitOnTripleEnter: true,
+        exitOnArrowDown: true,
+        exitOnArrowUp: true,
+        enableTabIndentation: true,
+        tabSize: 2,
+        HTMLAttributes: { spellcheck: 'false' },
+      },
+      trailingNode: { node: 'paragraph' },
+    }),
+    Placeholder.configure({ placeholder: options.placeholder ?? DEFAULT_PLACEHOLDER }),
+    Highlight.configure({ multicolor: true }),
+    TaskList,
+    TaskItem.configure({ nested: true }),
+    TextAlign.configure({ types: ['heading', 'paragraph'], alignments: ['left', 'center', 'right', 'justify'] }),
+    AlignedTable,
+    TableParts,
+    ImageWithLayout,
+    ...imageInsertionExtensions(),
+    MathInline,
+    MathBlock,
+    Mermaid,
+    MermaidFence,
+    ...codeBlockAddons({ codeTheme: options.codeTheme }),
+    RawBlock,
+    LinkShortcuts,
+  ];
+}
