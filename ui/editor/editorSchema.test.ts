@@ -64,7 +64,7 @@ describe('splitting and pasting', () => {
     const [first, second] = e.getJSON().content!;
     expect(first.attrs).toMatchObject({ source: 'hello world', sourceHash: 'abcdabcdabcdabcd' });
     expect(second.attrs).toMatchObject({ source: null, sourceHash: null });
-    expect(second.content![0].text).toBe(' world');
+    expect(second.content).toEqual([{ type: 'text', text: ' world' }]);
   });
 
   it('pasted HTML of a diagram yields a mermaid block without source', () => {

@@ -1,0 +1,129 @@
+// The one way the rest of the page reaches the editor. It hides whether an
+// editor exists yet: text given before the editor is created is held and
+// applied when it arrives.
+import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
+import { EditorState, Selection } from '@tiptap/pm/state';
+import { markdownToDocument } from '../codec';
+import { documentMarkdown } from './markdownPieces';
+
+export const EDITOR_NOT_READY = '编辑器尚未就绪';
+
+/**
+ * Replaces the view's state with a fresh one over the same document and
+ * plugins, so every plugin restarts: the undo and redo stacks are empty.
+ */
+export function resetUndoHistory(editor: Editor): void {
+  const { state } = editor.view;
+  const fresh = EditorState.create({
+    doc: state.doc,
+    plugins: state.plugins,
+    selection: Selection.atStart(state.doc),
+  });
+  editor.view.updateState(fresh);
+}
+
+export class EditorController {
+  /** The current editor; null before the host has created it and after it is destroyed. */
+  editor = $state.raw<Editor | null>(null);
+  /** Raised on every editor transaction, every change of `editor` and at the end of every load. */
+  version = $state(0);
+  /** The diagnostics of the last load. */
+  diagnostics = $state.raw<string[]>([]);
+  /** Markdown given while there was no editor; only the latest is held. */
+  pendingMarkdown: string | null = null;
+  /** Pushes edits that have not yet reached the document session. */
+  pendingFlush: (() => void) | null = null;
+
+  #detachTransactions: (() => void) | null = null;
+
+  setEditor(editor: Editor | null): void {
+    if (editor === this.editor) return;
+    this.#detachTransactions?.();
+    this.#detachTransactions = null;
+    this.editor = editor;
+    this.version += 1;
+    if (!editor) return;
+    const onTransaction = () => {
+      this.version += 1;
+    };
+    editor.on('transaction', onTransaction);
+    this.#detachTransactions = () => editor.off('transaction', onTransaction);
+    if (this.pendingMarkdown !== null) {
+      const text = this.pendingMarkdown;
+      this.pendingMarkdown = null;
+      this.setMarkdown(text);
+    }
+  }
+
+  setPendingFlush(flush: (() => void) | null): void {
+    this.pendingFlush = flush;
+  }
+
+  flushPendingChanges(): void {
+    this.pendingFlush?.();
+  }
+
+  /** Loads Markdown: no update event, fresh undo history, diagnostics of this load. */
+  setMarkdown(text: string): void {
+    const editor = this.editor;
+    if (!editor) {
+      this.pendingMarkdown = text;
+      return;
+    }
+    const { doc, diagnostics } = markdownToDocument(text);
+    this.diagnostics = diagnostics;
+    editor.commands.setContent(doc as JSONContent, { emitUpdate: false });
+    resetUndoHistory(editor);
+    this.version += 1;
+  }
+
+  resetUndoHistory(editor: Editor): void {
+    resetUndoHistory(editor);
+  }
+
+  getMarkdown(): string {
+    const editor = this.editor;
+    return editor ? documentMarkdown(editor.state.doc) : '';
+  }
+
+  getHTML(): string {
+    return this.editor?.getHTML() ?? '';
+  }
+
+  getJSON(): JSONContent {
+    return this.editor?.getJSON() ?? { type: 'doc', content: [] };
+  }
+
+  isActive(name: string, attrs?: Record<string, unknown>): boolean {
+    void this.version;
+    return this.editor?.isActive(name, attrs) ?? false;
+  }
+
+  canUndo(): boolean {
+    void this.version;
+    return this.editor?.can().undo() ?? false;
+  }
+
+  canRedo(): boolean {
+    void this.version;
+    return this.editor?.can().redo() ?? false;
+  }
+
+  canApply(predicate: (editor: Editor) => boolean): boolean {
+    void this.version;
+    return this.editor ? predicate(this.editor) : false;
+  }
+
+  /** A command chain that starts by focusing the editor. */
+  commandChain(): ChainedCommands {
+    if (!this.editor) throw new Error(EDITOR_NOT_READY);
+    return this.editor.chain().focus();
+  }
+
+  focus(): void {
+    this.editor?.commands.focus();
+  }
+}
+
+/** The page's one controller. */
+export const editorController = new EditorController();

@@ -1,0 +1,89 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Editor } from '@tiptap/core';
+import { documentToMarkdown } from '../codec/write/documentToMarkdown';
+import { EditorController } from './EditorController.svelte';
+import { createTestEditor, cursorAtEndOf, placeCursor, pressKey, typeText } from './testing/editorKit';
+
+const FILE = [
+  '---\ntitle: x\n---',
+  'Title\n=====',
+  '* star item\n* second __bold__',
+  '1. [ ] a\n2. [x] b',
+  '| a | b |\n|:--|--:|\n| 1 | 2 |',
+  '```js title=x\nlet a = 1;\n```',
+  '```Mermaid\ngraph TD\n```',
+  '$$\n\\int_0^1 x\\,dx\n$$',
+  'Inline $e^{i\\pi}$ and [ref][r] and <kbd>k</kbd>.',
+  '[r]: https://example.org "t"',
+  '> quote\n> more',
+  '<div>\nhtml block\n</div>',
+  '![pic](a.png "t")',
+  '___',
+].join('\n\n') + '\n';
+
+let editor: Editor | null = null;
+afterEach(() => {
+  editor?.destroy();
+  editor = null;
+});
+
+function load(markdown: string): { editor: Editor; controller: EditorController } {
+  editor = createTestEditor();
+  const controller = new EditorController();
+  controller.setEditor(editor);
+  controller.setMarkdown(markdown);
+  return { editor, controller };
+}
+
+describe('Markdown through the editor', () => {
+  it('loading a file and writing it back reproduces the file', () => {
+    const { controller } = load(FILE);
+    expect(controller.getMarkdown()).toBe(FILE);
+  });
+
+  it('a document ending in a table keeps its trailing paragraph out of the Markdown', () => {
+    const text = 'x\n\n| a |\n| - |\n| 1 |\n';
+    const { editor, controller } = load(text);
+    expect(editor.state.doc.lastChild?.type.name).toBe('paragraph');
+    expect(controller.getMarkdown()).toBe(text);
+  });
+
+  it('toggling a task box in `1. [ ] a` rewrites the list as `- [x] a`', () => {
+    const { editor, controller } = load('1. [ ] a\n');
+    const box = editor.view.dom.querySelector<HTMLInputElement>('input[type="checkbox"]')!;
+    box.click();
+    expect(controller.getMarkdown()).toBe('- [x] a\n');
+  });
+
+  it('an edited block is rewritten and its neighbours keep their source', () => {
+    const { editor, controller } = load('* one\n\n__two__\n\n* three\n');
+    cursorAtEndOf(editor, 'two');
+    typeText(editor, '!');
+    expect(controller.getMarkdown()).toBe('* one\n\n**two!**\n\n* three\n');
+  });
+
+  it('a split paragraph writes its second half anew', () => {
+    const { editor, controller } = load('alpha*beta*\n\nnext\n');
+    placeCursor(editor, 6);
+    pressKey(editor, 'Enter');
+    expect(controller.getMarkdown()).toBe('alpha\n\n*beta*\n\nnext\n');
+  });
+
+  it('writes exactly what the whole-document writer gives, edit after edit', () => {
+    const { editor, controller } = load(FILE);
+    const edits: Array<(e: Editor) => void> = [
+      (e) => (cursorAtEndOf(e, 'star item'), typeText(e, ' changed')),
+      (e) => e.commands.insertContentAt(0, { type: 'bulletList', content: [{ type: 'listItem', content: [{ type: 'paragraph', content: [{ type: 'text', text: 'new' }] }] }] }),
+      (e) => (cursorAtEndOf(e, 'quote\nmore'), pressKey(e, 'Enter'), typeText(e, 'tail')),
+      (e) => e.commands.insertMathBlock({ latex: '' }),
+      (e) => e.chain().selectAll().toggleBold().run(),
+      (e) => e.commands.undo(),
+      (e) => e.commands.setContent({ type: 'doc', content: [{ type: 'paragraph' }] }),
+    ];
+    for (const edit of edits) {
+      edit(editor);
+      expect(controller.getMarkdown()).toBe(documentToMarkdown(editor.getJSON()));
+    }
+  });
+});

@@ -1,0 +1,101 @@
+// Creating the page's editor and linking it to the controller and the
+// document session. The EditorHost component calls this from its effect and
+// calls the returned function when it goes away.
+import { Editor, type Extensions, type JSONContent } from '@tiptap/core';
+import type { EditorView } from '@tiptap/pm/view';
+import { markdownToDocument } from '../codec';
+import { editorExtensions } from './editorExtensions';
+import { withSourceAttributes } from './sourceAttributes';
+import { trailingDebounce } from './trailingDebounce';
+import type { EditorController } from './EditorController.svelte';
+
+export const HOST_PLACEHOLDER = '开始写作…（试试表格 / 图片 / ```mermaid）';
+export const PUSH_DELAY_MS = 200;
+export const LINK_OPEN_FAILED = '打开链接失败';
+
+/** The part of the document session the editor talks to. */
+export interface EditorSessionLink {
+  readonly markdown: string;
+  setMarkdown(text: string): void;
+}
+
+export interface MountEditorOptions {
+  element: HTMLElement;
+  session: EditorSessionLink;
+  controller: EditorController;
+  /** Opens an address with the system's handler. */
+  openUrl: (href: string) => Promise<unknown> | unknown;
+  /** Added after the wrapped schema, unwrapped (the delete guard). */
+  trailingExtensions?: Extensions;
+  /** Opens the editor's own context menu; answers whether it did. */
+  contextMenu?: (view: EditorView, event: MouseEvent) => boolean;
+  pushDelayMs?: number;
+}
+
+function linkHrefAt(view: EditorView, event: MouseEvent): string | null {
+  const target = event.target;
+  if (!(target instanceof Element)) return null;
+  const anchor = target.closest('a[href]');
+  if (!anchor || !view.dom.contains(anchor)) return null;
+  const href = anchor.getAttribute('href') ?? '';
+  return href === '' ? null : href;
+}
+
+function openLink(openUrl: MountEditorOptions['openUrl'], href: string): void {
+  try {
+    Promise.resolve(openUrl(href)).catch((error) => console.error(LINK_OPEN_FAILED, error));
+  } catch (error) {
+    console.error(LINK_OPEN_FAILED, error);
+  }
+}
+
+/** Creates the editor on `element`, registers it with the controller, and returns its teardown. */
+export function mountEditor(options: MountEditorOptions): () => void {
+  const { element, session, controller, openUrl, contextMenu } = options;
+  const { doc } = markdownToDocument(session.markdown);
+  let editor: Editor | null = null;
+
+  const push = trailingDebounce(() => {
+    if (editor && !editor.isDestroyed) session.setMarkdown(controller.getMarkdown());
+  }, options.pushDelayMs ?? PUSH_DELAY_MS);
+
+  editor = new Editor({
+    element,
+    extensions: [
+      ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER })),
+      ...(options.trailingExtensions ?? []),
+    ],
+    content: doc as JSONContent,
+    autofocus: 'start',
+    editorProps: {
+      attributes: { spellcheck: 'false', class: 'qv-prose' },
+      handleClick: (view, _pos, event) => {
+        if (!(event.ctrlKey || event.metaKey)) return false;
+        const href = linkHrefAt(view, event);
+        if (href === null) return false;
+        event.preventDefault();
+        openLink(openUrl, href);
+        return true;
+      },
+      handleDOMEvents: {
+        contextmenu: (view, event) => {
+          if (!contextMenu || !contextMenu(view, event)) return false;
+          event.preventDefault();
+          return true;
+        },
+      },
+    },
+    onUpdate: () => push.schedule(),
+  });
+
+  controller.setPendingFlush(() => push.flush());
+  controller.setEditor(editor);
+
+  return () => {
+    controller.setPendingFlush(null);
+    push.cancel();
+    controller.setEditor(null);
+    editor?.destroy();
+    editor = null;
+  };
+}
