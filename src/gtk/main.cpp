@@ -1,7 +1,69 @@
-// Placeholder window program; the shell arrives with the window work.
+// quirevale: the desktop window. Start-up resolves the cache directory and
+// the start-up file before any window exists; a failure ends the process
+// with one line on standard error and no dialog.
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <algorithm>
+#include <iostream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "commands/bind_commands.h"
+#include "gtk/automation.h"
+#include "gtk/bridge_transport.h"
+#include "gtk/file_scheme.h"
+#include "gtk/main_thread.h"
+#include "gtk/main_window.h"
+#include "gtk/page_scheme.h"
+#include "lib/app_state.h"
+#include "lib/host_setup.h"
+
+namespace {
+
+constexpr const char* automation_flag = "--automation";
+
+bool has_flag(const std::vector<std::string>& arguments, const std::string& flag) {
+  return std::find(arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end(), flag) != arguments.end();
+}
+
+int fail(const std::string& description) {
+  std::cerr << qv::startup_failure_line(description) << std::endl;
+  return 1;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
-  gtk_init(&argc, &argv);
+  std::vector<std::string> arguments(argv, argv + argc);
+  auto setup = qv::prepare_host(arguments);
+  if (auto* message = std::get_if<std::string>(&setup)) return fail(*message);
+  auto& ready = std::get<qv::HostSetup>(setup);
+  bool automation = has_flag(arguments, automation_flag);
+
+  g_set_prgname("quirevale");
+  g_set_application_name("Quirevale / 砚舟");
+  if (!gtk_init_check(&argc, &argv)) return fail("无法连接图形显示（DISPLAY 未设置或不可用）");
+
+  WebKitWebContext* context = webkit_web_context_get_default();
+  qv::shell::register_page_scheme(context);
+  qv::shell::register_file_scheme(context);
+  qv::shell::MainWindow window = qv::shell::create_main_window(context, automation);
+  if (automation) qv::shell::allow_automation(context, window.view);
+
+  // The transport outlives the state: watch threads may still emit while
+  // the state is torn down.
+  qv::shell::BridgeTransport transport(window.view, window.content);
+  qv::AppState state(ready.cache_dir, ready.startup_file);
+  qv::CommandTable table = qv::make_bound_command_table();
+  qv::TaskPool pool;
+  qv::Dispatcher dispatcher(table, qv::CommandContext{state, transport}, pool,
+                            [](std::function<void()> reply) { qv::shell::run_on_main_thread(std::move(reply)); });
+  transport.attach(dispatcher);
+
+  qv::shell::show_main_window(window);
+  gtk_main();
+  pool.wait_idle();
   return 0;
 }

@@ -2,5 +2,71 @@
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
-add_executable(quirevale src/gtk/main.cpp)
-target_link_libraries(quirevale PRIVATE quirevale_core PkgConfig::GTK3 PkgConfig::WEBKIT)
+pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
+find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
+
+# The page build (ui/dist) is embedded as a compressed GResource. The file
+# list is taken again whenever the build runs, so a new page build (new
+# hashed names) reconfigures and the resource is compiled afresh.
+set(QV_PAGE_DIST ${CMAKE_SOURCE_DIR}/ui/dist)
+if(NOT EXISTS ${QV_PAGE_DIST}/index.html)
+  message(FATAL_ERROR "The page is not built: run `cd ui && npm ci && npm run build` (scripts/setup.sh does it).")
+endif()
+file(GLOB_RECURSE QV_PAGE_FILES CONFIGURE_DEPENDS LIST_DIRECTORIES false ${QV_PAGE_DIST}/*)
+list(SORT QV_PAGE_FILES)
+set(QV_PAGE_XML_ENTRIES "")
+foreach(page_file IN LISTS QV_PAGE_FILES)
+  file(RELATIVE_PATH page_name ${QV_PAGE_DIST} ${page_file})
+  string(APPEND QV_PAGE_XML_ENTRIES "    <file compressed=\"true\">${page_name}</file>\n")
+endforeach()
+set(QV_PAGE_XML ${CMAKE_BINARY_DIR}/generated/page.gresource.xml)
+file(CONFIGURE OUTPUT ${QV_PAGE_XML} CONTENT
+"<?xml version=\"1.0\" encoding=\"UTF-8\"?>
+<gresources>
+  <gresource prefix=\"/top/brightfield/quirevale/page\">
+${QV_PAGE_XML_ENTRIES}  </gresource>
+</gresources>
+")
+set(QV_PAGE_RESOURCE_C ${CMAKE_BINARY_DIR}/generated/page_resources.c)
+add_custom_command(
+  OUTPUT ${QV_PAGE_RESOURCE_C}
+  COMMAND ${GLIB_COMPILE_RESOURCES} --generate-source --c-name qv_page
+          --sourcedir=${QV_PAGE_DIST} --target=${QV_PAGE_RESOURCE_C} ${QV_PAGE_XML}
+  DEPENDS ${QV_PAGE_XML} ${QV_PAGE_FILES}
+  COMMENT "Embedding the page build (ui/dist)"
+  VERBATIM)
+
+# Rules of the shell that need no GTK: addresses, media types, event script.
+add_library(quirevale_shell_rules STATIC
+  src/gtk/content_type.cpp
+  src/gtk/event_script.cpp
+  src/gtk/shell_uris.cpp)
+target_link_libraries(quirevale_shell_rules PUBLIC quirevale_core)
+target_compile_options(quirevale_shell_rules PRIVATE -Wall -Wextra)
+
+# The GTK side, shared by the window program and its web-view tests.
+add_library(quirevale_shell STATIC
+  src/gtk/automation.cpp
+  src/gtk/bridge_transport.cpp
+  src/gtk/file_scheme.cpp
+  src/gtk/main_thread.cpp
+  src/gtk/main_window.cpp
+  src/gtk/navigation_policy.cpp
+  src/gtk/page_scheme.cpp
+  src/gtk/system_opener.cpp)
+target_link_libraries(quirevale_shell PUBLIC quirevale_shell_rules PkgConfig::GTK3 PkgConfig::WEBKIT
+                      PkgConfig::GIO_UNIX)
+target_compile_options(quirevale_shell PRIVATE -Wall -Wextra)
+
+add_executable(quirevale src/gtk/main.cpp ${QV_PAGE_RESOURCE_C})
+target_link_libraries(quirevale PRIVATE quirevale_shell)
+
+if(QUIREVALE_TESTS)
+  qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp)
+  target_link_libraries(shell_rules_test PRIVATE quirevale_shell_rules)
+  # Needs a display (a real web view): run by scripts/e2e.sh under Xvfb,
+  # not by ctest.
+  add_executable(web_view_bridge_test tests/host/web_view_bridge_test.cpp)
+  target_link_libraries(web_view_bridge_test PRIVATE quirevale_shell qv_test_support GTest::gtest)
+  set_target_properties(web_view_bridge_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+endif()

@@ -1,0 +1,103 @@
+#include "gtk/bridge_transport.h"
+
+#include <iostream>
+
+#include "gtk/event_script.h"
+#include "gtk/main_thread.h"
+#include "gtk/shell_uris.h"
+
+namespace qv::shell {
+namespace {
+
+// Keeps the reply object and the JavaScript context of the request alive
+// until a task's answer comes back to the main thread.
+class PendingReply {
+ public:
+  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
+      : reply_(webkit_script_message_reply_ref(reply)), context_(GRef<JSCContext>::retain(context)) {}
+  PendingReply(const PendingReply& other)
+      : reply_(webkit_script_message_reply_ref(other.reply_)), context_(other.context_) {}
+  PendingReply& operator=(const PendingReply&) = delete;
+  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
+
+  void answer(const CommandResult& result) const {
+    json body{{"ok", result.ok()}};
+    if (result.ok()) body["value"] = result.value();
+    else body["error"] = result.error();
+    std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
+    GRef<JSCValue> value = GRef<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
+    webkit_script_message_reply_return_value(reply_, value.get());
+  }
+
+ private:
+  WebKitScriptMessageReply* reply_;
+  GRef<JSCContext> context_;
+};
+
+json parse_message(JSCValue* message) {
+  if (!jsc_value_is_object(message)) return json();
+  g_autofree char* text = jsc_value_to_json(message, 0);
+  if (!text) return json();
+  return json::parse(text, nullptr, false);
+}
+
+}  // namespace
+
+std::string foreign_page_refusal(const std::string& uri) {
+  return "拒绝桥接请求：只有应用自身的页面可以调用宿主命令（来源 " + uri + "）";
+}
+
+BridgeTransport::BridgeTransport(WebKitWebView* view, WebKitUserContentManager* manager)
+    : view_(GRef<WebKitWebView>::retain(view)), manager_(GRef<WebKitUserContentManager>::retain(manager)) {}
+
+BridgeTransport::~BridgeTransport() {
+  if (handler_id_ == 0) return;
+  g_signal_handler_disconnect(manager_.get(), handler_id_);
+  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), bridge_handler_name);
+}
+
+void BridgeTransport::attach(Dispatcher& dispatcher) {
+  dispatcher_ = &dispatcher;
+  std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
+  handler_id_ = g_signal_connect(manager_.get(), signal.c_str(), G_CALLBACK(on_message), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), bridge_handler_name,
+                                                                         nullptr);
+}
+
+gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                     gpointer self) {
+  static_cast<BridgeTransport*>(self)->handle(message, reply);
+  return TRUE;
+}
+
+void BridgeTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
+  PendingReply pending(reply, jsc_value_get_context(message));
+  // The handler is reachable from every frame of the view; what it answers
+  // depends on the document the view shows, never on what the message says.
+  const char* shown = webkit_web_view_get_uri(view_.get());
+  std::string uri = shown ? shown : "";
+  if (!is_app_page_uri(uri)) {
+    std::cerr << "[quirevale] " << foreign_page_refusal(uri) << std::endl;
+    return pending.answer(CommandResult::failure(foreign_page_refusal(uri)));
+  }
+  json request = parse_message(message);
+  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
+    return pending.answer(CommandResult::failure("桥接请求格式错误：需要 {cmd, args} 对象"));
+  json args = request.contains("args") ? request["args"] : json::object();
+  dispatcher_->call(request["cmd"].get<std::string>(), args,
+                    [pending](const CommandResult& result) { pending.answer(result); });
+}
+
+void BridgeTransport::emit(const std::string& name, const json& payload) {
+  std::string script = event_script(name, payload);
+  GRef<WebKitWebView> view = view_;
+  run_on_main_thread([view, script = std::move(script)] {
+    // Events carry paths and hashes; a document of another origin gets none.
+    const char* shown = webkit_web_view_get_uri(view.get());
+    if (!shown || !is_app_page_uri(shown)) return;
+    webkit_web_view_evaluate_javascript(view.get(), script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                        nullptr, nullptr, nullptr, nullptr);
+  });
+}
+
+}  // namespace qv::shell
