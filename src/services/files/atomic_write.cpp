@@ -1,0 +1,178 @@
+#include "services/files/atomic_write.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <variant>
+
+#include "platform/digest.h"
+#include "services/files/file_handle.h"
+#include "services/files/path_text.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int max_link_hops = 40;  // the kernel's own limit (ELOOP)
+constexpr int max_name_attempts = 3;
+
+fs::path directory_of(const fs::path& path) {
+  fs::path parent = path.parent_path();
+  return parent.empty() ? fs::path(".") : parent;
+}
+
+// "a/", "a/." and "a/.." name directories, not files.
+bool names_a_file(const fs::path& path) {
+  fs::path name = path.filename();
+  return !name.empty() && name != "." && name != "..";
+}
+
+std::variant<std::string, int> read_link(const fs::path& link) {
+  std::string target(PATH_MAX, '\0');
+  for (;;) {
+    ssize_t length = ::readlink(link.c_str(), target.data(), target.size());
+    if (length < 0) return errno;
+    if (static_cast<std::size_t>(length) < target.size()) {
+      target.resize(static_cast<std::size_t>(length));
+      return target;
+    }
+    target.resize(target.size() * 2);
+  }
+}
+
+// Replacing a symbolic link with a regular file would silently cut the
+// user's link, so the file at the end of the chain is the one replaced.
+// A path that is not a link (or does not exist yet) is its own end.
+std::variant<fs::path, int> end_of_link_chain(fs::path path) {
+  for (int hop = 0; hop <= max_link_hops; ++hop) {
+    struct stat details {};
+    if (::lstat(path.c_str(), &details) != 0 || !S_ISLNK(details.st_mode)) return path;
+    auto target = read_link(path);
+    if (auto* error = std::get_if<int>(&target)) return *error;
+    fs::path next(std::get<std::string>(target));
+    fs::path parent = path.parent_path();
+    path = next.is_absolute() || parent.empty() ? next : parent / next;
+  }
+  return ELOOP;
+}
+
+std::optional<int> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
+}
+
+// Gives the new file the old one's owner and permission bits. Failures are
+// ignored on purpose: the file then stays owner-only (0600), which can only
+// be stricter than before, and file systems without Unix permissions must
+// still be able to save.
+void carry_over_owner_and_mode(int fd, const struct stat& old) {
+  if (::fchown(fd, old.st_uid, old.st_gid) != 0) {
+    // Not permitted for other users' files unless privileged; keep going.
+  }
+  // After fchown, which may clear set-id bits.
+  if (::fchmod(fd, old.st_mode & 07777) != 0) {
+    // See above: the owner-only mode is the safe fallback.
+  }
+}
+
+// Best effort where a directory cannot be opened or synced at all; a real
+// I/O error is reported because the rename may then not survive a crash.
+std::optional<int> sync_directory(const fs::path& directory) {
+  FileHandle handle(::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (!handle.is_open()) return std::nullopt;
+  if (::fsync(handle.get()) != 0 && errno != EINVAL && errno != EROFS) return errno;
+  return std::nullopt;
+}
+
+struct TemporaryFile {
+  fs::path path;
+  FileHandle handle;
+};
+
+std::string temp_failure(const fs::path& temp, int error) {
+  return "写入临时文件失败 " + path_text(temp.native()) + ": " + os_error_text(error);
+}
+
+}  // namespace
+
+std::string temporary_file_name(std::string_view name, std::string_view uuid) {
+  std::string result = ".";
+  result += name;
+  result += ".quirevale-";
+  result += uuid;
+  result += ".tmp";
+  return result;
+}
+
+std::optional<std::string> write_file_atomically(const std::string& path, std::string_view bytes) {
+  const std::string illegal_path = "非法文件路径：" + path_text(path);
+  if (contains_nul(path)) return illegal_path;
+  const auto save_failure = [&path](int error) {
+    return "保存文件失败 " + path_text(path) + ": " + os_error_text(error);
+  };
+
+  // Checked before any directory is made, so a refused path changes nothing.
+  const fs::path requested(path);
+  if (!names_a_file(requested)) return illegal_path;
+  const fs::path directory = directory_of(requested);
+  std::error_code created;
+  fs::create_directories(directory, created);
+  if (created) return "无法创建目录 " + path_text(directory.native()) + ": " + created.message();
+
+  auto chain_end = end_of_link_chain(requested);
+  if (auto* error = std::get_if<int>(&chain_end)) return save_failure(*error);
+  const fs::path target = std::get<fs::path>(chain_end);
+  const fs::path target_directory = directory_of(target);
+
+  struct stat old {};
+  const bool replaces_file = ::stat(target.c_str(), &old) == 0 && !S_ISDIR(old.st_mode);
+
+  // O_EXCL: never open a file someone else placed under our name. A new
+  // file is created with 0666 so that the umask and any default ACL of the
+  // directory apply exactly as for any other new file; a replacement starts
+  // owner-only until it gets the old file's bits.
+  TemporaryFile temp;
+  for (int attempt = 0; attempt < max_name_attempts && !temp.handle.is_open(); ++attempt) {
+    temp.path = target_directory / temporary_file_name(target.filename().native(), random_uuid_v4());
+    int fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces_file ? 0600 : 0666);
+    if (fd >= 0) temp.handle = FileHandle(fd);
+    else if (errno != EEXIST) return temp_failure(temp.path, errno);
+  }
+  if (!temp.handle.is_open()) return temp_failure(temp.path, EEXIST);
+
+  const auto discard = [&temp] { ::unlink(temp.path.c_str()); };
+  std::optional<int> write_error = write_all(temp.handle.get(), bytes);
+  if (!write_error && replaces_file) carry_over_owner_and_mode(temp.handle.get(), old);
+  // Without this sync a crash soon after the rename can leave an empty file.
+  if (!write_error && ::fsync(temp.handle.get()) != 0) write_error = errno;
+  if (int close_error = temp.handle.close(); !write_error && close_error != 0) write_error = close_error;
+  if (write_error) {
+    discard();
+    return temp_failure(temp.path, *write_error);
+  }
+
+  // rename() replaces the target in one step or not at all, so the target
+  // is never deleted first: after a failure it still holds the old content.
+  if (::rename(temp.path.c_str(), target.c_str()) != 0) {
+    int error = errno;
+    discard();
+    return save_failure(error);
+  }
+  if (auto error = sync_directory(target_directory)) return save_failure(*error);
+  return std::nullopt;
+}
+
+}  // namespace qv

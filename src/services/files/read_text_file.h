@@ -1,0 +1,18 @@
+#pragma once
+#include <cstdint>
+#include <string>
+#include <variant>
+
+#include "services/files/failure.h"
+
+namespace qv {
+
+/// Files above this many bytes are refused before any byte is read.
+inline constexpr std::uint64_t max_text_file_bytes = 67'108'864;
+
+/// The whole file as text, unchanged: a byte-order mark stays at the start
+/// and line endings are kept. Refuses directories, files above
+/// `max_text_file_bytes` and bytes that are not UTF-8, each with its message.
+std::variant<std::string, Failure> read_text_file(const std::string& path);
+
+}  // namespace qv
