@@ -1,0 +1,11 @@
+#include "services/export/html_export.h"
+
+#include "services/files/atomic_write.h"
+
+namespace qv {
+
+std::optional<std::string> export_html(const std::string& html, const std::string& output_path) {
+  return write_file_atomically(output_path, html);
+}
+
+}  // namespace qv

@@ -1,0 +1,39 @@
+#pragma once
+#include <chrono>
+#include <optional>
+#include <string>
+#include <variant>
+
+#include "lib/json.h"
+
+namespace qv {
+
+class EventSink;
+class RenderCache;
+
+/// Every mmdc run is bounded by this, counted from the end of its input.
+inline constexpr std::chrono::seconds mmdc_time_limit{10};
+
+/// The bridge record {"svg": string, "cached": boolean}.
+struct RenderResult {
+  std::string svg;
+  bool cached = false;
+};
+json to_json(const RenderResult& result);
+
+struct MermaidRenderRequest {
+  std::string code;
+  std::string theme;
+  std::optional<std::string> sidecar;  // configured mmdc path, or null for PATH
+};
+
+/// Draws one diagram with mmdc, through the render cache: a hit answers at
+/// once without starting any process; a fresh drawing is stored and the new
+/// cache statistics are announced. `path_variable` is the PATH searched when
+/// no sidecar is configured. Answers the result or the failure message
+/// (`MMDC_UNAVAILABLE|...`, `MMDC_TIMEOUT|...` or a drawing error).
+std::variant<RenderResult, std::string> render_mermaid(const MermaidRenderRequest& request, const RenderCache& cache,
+                                                       EventSink& events,
+                                                       const std::optional<std::string>& path_variable);
+
+}  // namespace qv
