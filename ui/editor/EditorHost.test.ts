@@ -1,0 +1,54 @@
+// @vitest-environment jsdom
+import { afterEach, expect, it } from 'vitest';
+import { flushSync, mount, unmount } from 'svelte';
+import EditorHost from './EditorHost.svelte';
+import { EditorController } from './EditorController.svelte';
+import { SettingsStore } from '../shell/SettingsStore.svelte';
+
+let mounted: Record<string, unknown> | null = null;
+afterEach(() => {
+  if (mounted) void unmount(mounted);
+  mounted = null;
+});
+
+function previewSettings(): SettingsStore {
+  return new SettingsStore({
+    isDesktop: false,
+    readFile: () => Promise.reject(new Error('unused')),
+    writeFile: () => Promise.reject(new Error('unused')),
+    getAppDirs: () => Promise.reject(new Error('unused')),
+    storage: null,
+    matchMedia: null,
+    root: null,
+    console,
+  });
+}
+
+it('creates the editor on its element, follows the settings live and detaches on removal', async () => {
+  const settings = previewSettings();
+  const controller = new EditorController();
+  const target = document.createElement('div');
+  document.body.appendChild(target);
+  mounted = mount(EditorHost, {
+    target,
+    props: { session: { markdown: '# hi\n', setMarkdown: () => {} }, settings, openUrl: () => {}, controller },
+  });
+  flushSync();
+  const host = target.querySelector<HTMLElement>('[data-testid="editor-host"]')!;
+  expect(host.classList.contains('qv-editor-host')).toBe(true);
+  expect(host.classList.contains('is-focus')).toBe(false);
+  expect(host.style.getPropertyValue('--qv-doc-font-size')).toBe('16px');
+  expect(controller.editor?.view.dom.parentElement).toBe(host);
+  expect(controller.getMarkdown()).toBe('# hi\n');
+
+  await settings.update({ editor: { fontSize: 40, focusMode: true } });
+  flushSync();
+  expect(host.classList.contains('is-focus')).toBe(true);
+  expect(host.style.getPropertyValue('--qv-doc-font-size')).toBe('28px');
+
+  const editor = controller.editor!;
+  await unmount(mounted);
+  mounted = null;
+  expect(controller.editor).toBeNull();
+  expect(editor.isDestroyed).toBe(true);
+});
