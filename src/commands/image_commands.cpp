@@ -1,7 +1,39 @@
 #include "commands/bind_commands.h"
+#include "services/images/image_assets.h"
 
 namespace qv {
+namespace {
 
-void bind_image_commands(CommandTable&) {}
+template <typename Value>
+CommandResult answer(const std::variant<Value, std::string>& outcome) {
+  if (outcome.index() == 1) return CommandResult::failure(std::get<1>(outcome));
+  return CommandResult::success(to_json(std::get<0>(outcome)));
+}
+
+// The schema has already checked that every element is an integer 0..255.
+std::string bytes_of(const json& array) {
+  std::string bytes;
+  bytes.reserve(array.size());
+  for (const auto& value : array) bytes.push_back(char(value.get<unsigned>()));
+  return bytes;
+}
+
+}  // namespace
+
+void bind_image_commands(CommandTable& table) {
+  // `extension` is accepted but unused: the saved extension follows the
+  // format the bytes carry, whatever the caller guessed.
+  table.bind("save_image_bytes", [](const json& args, CommandContext&) {
+    return answer(save_image_asset(bytes_of(args["data"]), "image", args["projectDir"].get<std::string>(),
+                                   args["assetDirName"].get<std::string>()));
+  });
+  table.bind("copy_image_to_assets", [](const json& args, CommandContext&) {
+    return answer(copy_image_to_assets(args["source"].get<std::string>(), args["projectDir"].get<std::string>(),
+                                       args["assetDirName"].get<std::string>()));
+  });
+  table.bind("image_dimensions", [](const json& args, CommandContext&) {
+    return answer(image_dimensions(args["path"].get<std::string>()));
+  });
+}
 
 }  // namespace qv

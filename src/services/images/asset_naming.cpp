@@ -1,0 +1,95 @@
+#include "services/images/asset_naming.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "platform/digest.h"
+#include "platform/text.h"
+#include "services/images/unicode_alnum.h"
+
+namespace qv {
+namespace {
+
+constexpr std::size_t max_slug_characters = 48;
+
+bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+std::string_view trim(std::string_view text) {
+  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
+  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  return text;
+}
+
+/// Decodes one UTF-8 sequence of well-formed text at `i`, advancing `i`.
+char32_t next_code_point(std::string_view text, std::size_t& i) {
+  auto byte = [&](std::size_t k) { return char32_t(std::uint8_t(text[k])); };
+  char32_t lead = byte(i);
+  std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  if (i + length > text.size()) length = 1;
+  char32_t cp = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+  for (std::size_t k = 1; k < length; ++k) cp = cp << 6 | (byte(i + k) & 0x3F);
+  i += length;
+  return cp;
+}
+
+}  // namespace
+
+std::variant<std::string, std::string> normalise_asset_dir_name(std::string_view asset_dir_name) {
+  std::string name(trim(asset_dir_name));
+  for (char& c : name) {
+    if (c == '\\') c = '/';
+  }
+  std::size_t first = name.find_first_not_of('/');
+  if (first == std::string::npos) return std::variant<std::string, std::string>(std::in_place_index<1>, "资源目录名不能为空");
+  name = name.substr(first, name.find_last_not_of('/') - first + 1);
+
+  auto refuse = [&](std::string_view text) {
+    return std::variant<std::string, std::string>(std::in_place_index<1>, std::string(text) + std::string(asset_dir_name));
+  };
+  // A NUL would silently cut the path short at the system call, so the
+  // folder written to would differ from the one answered.
+  if (std::filesystem::path(name).is_absolute() || name.find(':') != std::string::npos ||
+      name.find('\0') != std::string::npos) {
+    return refuse("资源目录必须是相对于项目目录的相对路径：");
+  }
+  std::size_t start = 0;
+  while (start <= name.size()) {
+    std::size_t end = name.find('/', start);
+    if (end == std::string::npos) end = name.size();
+    if (std::string_view(name).substr(start, end - start) == "..") return refuse("资源目录不允许包含父级引用（..）：");
+    start = end + 1;
+  }
+  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(name));
+}
+
+std::string picture_stem(std::string_view path) {
+  std::filesystem::path p{std::string(path)};
+  if (!p.has_filename() || p.filename() == "." || p.filename() == "..") return "image";
+  return lossy_utf8(p.stem().native());
+}
+
+std::string slugify_stem(std::string_view stem) {
+  std::string text = lossy_utf8(stem);
+  std::string slug;
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size() && characters < max_slug_characters;) {
+    std::size_t start = i;
+    char32_t cp = next_code_point(text, i);
+    if (cp == '-' || cp == '_' || is_unicode_alphanumeric(cp)) {
+      slug.append(text, start, i - start);
+      ++characters;
+    } else if (slug.empty() || slug.back() != '-') {
+      slug.push_back('-');
+      ++characters;
+    }
+  }
+  std::size_t first = slug.find_first_not_of('-');
+  if (first == std::string::npos) return "image";
+  return slug.substr(first, slug.find_last_not_of('-') - first + 1);
+}
+
+std::string asset_file_name(std::string_view stem, std::string_view bytes, std::string_view extension) {
+  return slugify_stem(stem) + "-" + sha256_hex(bytes).substr(0, 8) + "." + std::string(extension);
+}
+
+}  // namespace qv
