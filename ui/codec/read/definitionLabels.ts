@@ -1,0 +1,111 @@
+import type { DefinitionSeeds } from './markdownProcessor';
+import type { SyntaxNode } from './syntaxNode';
+
+/** The parser's key for a reference label: whitespace runs collapsed, ends trimmed, case folded. */
+export function normalizeIdentifier(label: string): string {
+  return label
+    .replace(/[\t\n\r ]+/g, ' ')
+    .replace(/^ | $/g, '')
+    .toLowerCase()
+    .toUpperCase();
+}
+
+const MAX_LABEL_LENGTH = 999;
+
+/**
+ * Labels of everything that looks like a link reference or footnote definition:
+ * a line that, after quote markers, list markers and indentation, starts with
+ * `[label]:`. A cheap over-estimate; the pieces' own trees tell the truth.
+ */
+export function scanDefinitionCandidates(text: string): DefinitionSeeds {
+  const links = new Set<string>();
+  const footnotes = new Set<string>();
+  let lineStart = 0;
+  while (lineStart < text.length) {
+    let i = lineStart;
+    while (i < text.length && isPrefixChar(text.charCodeAt(i))) i++;
+    if (text.charCodeAt(i) === 0x5b /* [ */) readLabel(text, i + 1, links, footnotes);
+    const next = text.indexOf('\n', i);
+    if (next < 0) break;
+    lineStart = next + 1;
+  }
+  return { links: [...links], footnotes: [...footnotes] };
+}
+
+// Spaces, tabs, `>` and the characters of list markers (`-`, `+`, `*`, digits, `.`, `)`).
+function isPrefixChar(code: number): boolean {
+  return (
+    code === 0x20 || code === 0x09 || code === 0x3e || code === 0x2d || code === 0x2b || code === 0x2a ||
+    code === 0x2e || code === 0x29 || (code >= 0x30 && code <= 0x39)
+  );
+}
+
+function readLabel(text: string, from: number, links: Set<string>, footnotes: Set<string>): void {
+  const footnote = text.charCodeAt(from) === 0x5e; /* ^ */
+  const start = footnote ? from + 1 : from;
+  const limit = Math.min(text.length, start + MAX_LABEL_LENGTH + 1);
+  for (let i = start; i < limit; i++) {
+    const code = text.charCodeAt(i);
+    if (code === 0x5c /* \ */) {
+      i++;
+      continue;
+    }
+    if (code === 0x5b /* [ */) return;
+    if (code === 0x5d /* ] */) {
+      if (text.charCodeAt(i + 1) !== 0x3a /* : */) return;
+      const id = normalizeIdentifier(text.slice(start, i));
+      if (id !== '') (footnote ? footnotes : links).add(id);
+      if (footnote && id !== '') links.add(normalizeIdentifier(text.slice(from, i)));
+      return;
+    }
+  }
+}
+
+/** The identifiers a syntax tree defines, in the parser's normalised form. */
+export function collectDefinitions(tree: SyntaxNode, links: Set<string>, footnotes: Set<string>): void {
+  const stack: SyntaxNode[] = [tree];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    if (node.type === 'definition' && typeof node.label === 'string') links.add(normalizeIdentifier(node.label));
+    else if (node.type === 'footnoteDefinition' && typeof node.label === 'string') {
+      footnotes.add(normalizeIdentifier(node.label));
+    }
+    // Definitions live only among blocks; inline content cannot hold one.
+    if (node.children && isBlockContainer(node.type)) {
+      for (const child of node.children) stack.push(child);
+    }
+  }
+}
+
+function isBlockContainer(type: string): boolean {
+  return type === 'root' || type === 'blockquote' || type === 'list' || type === 'listItem' || type === 'footnoteDefinition';
+}
+
+/**
+ * Whether a tree may read differently once the given identifiers are no longer
+ * defined: it holds a reference to one of them, or an image whose description
+ * holds brackets (a reference resolved there leaves no node, only alt text).
+ */
+export function mayUseIdentifiers(
+  tree: SyntaxNode,
+  links: ReadonlySet<string>,
+  footnotes: ReadonlySet<string>,
+  sourceOf: (node: SyntaxNode) => string,
+): boolean {
+  const stack: SyntaxNode[] = [tree];
+  while (stack.length > 0) {
+    const node = stack.pop()!;
+    switch (node.type) {
+      case 'linkReference':
+      case 'imageReference':
+        if (typeof node.label !== 'string' || links.has(normalizeIdentifier(node.label))) return true;
+        break;
+      case 'footnoteReference':
+        if (typeof node.label !== 'string' || footnotes.has(normalizeIdentifier(node.label))) return true;
+        break;
+    }
+    if ((node.type === 'image' || node.type === 'imageReference') && sourceOf(node).indexOf('[', 2) >= 0) return true;
+    if (node.children) for (const child of node.children) stack.push(child);
+  }
+  return false;
+}

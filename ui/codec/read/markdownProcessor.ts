@@ -1,0 +1,72 @@
+import { unified } from 'unified';
+import remarkParse from 'remark-parse';
+import remarkGfm from 'remark-gfm';
+import remarkFrontmatter from 'remark-frontmatter';
+import remarkMath from 'remark-math';
+import type { SyntaxNode } from './syntaxNode';
+
+/**
+ * Identifiers (in the parser's normalised form) that count as defined before a
+ * text is parsed: link reference definitions and footnote definitions that live
+ * in other pieces of the same document.
+ */
+export interface DefinitionSeeds {
+  links: readonly string[];
+  footnotes: readonly string[];
+}
+
+let pendingSeeds: DefinitionSeeds | null = null;
+
+interface SeedableParser {
+  defined: string[];
+  gfmFootnotes?: string[];
+  quirevaleSeeded?: boolean;
+}
+
+// The parser decides whether `[x]` is a reference by looking `x` up in its
+// table of definitions, which it fills only from the text it is given. A piece
+// of a larger document must also see the definitions of the other pieces. This
+// construct never matches anything; the first time inline text meets `[` or
+// `![` (every reference starts with one) it adds the other pieces' identifiers
+// to the table, before any label can be looked up.
+const seedConstruct = {
+  name: 'quirevaleSeedDefinitions',
+  add: 'before' as const,
+  tokenize(this: { parser: SeedableParser }, _effects: unknown, _ok: unknown, nok: unknown) {
+    const parser = this.parser;
+    if (pendingSeeds && !parser.quirevaleSeeded) {
+      parser.quirevaleSeeded = true;
+      for (const id of pendingSeeds.links) parser.defined.push(id);
+      const footnotes = parser.gfmFootnotes ?? (parser.gfmFootnotes = []);
+      for (const id of pendingSeeds.footnotes) footnotes.push(id);
+    }
+    return nok;
+  },
+};
+
+function seedDefinitions(this: { data(): unknown }) {
+  const data = this.data() as { micromarkExtensions?: unknown[] };
+  (data.micromarkExtensions ??= []).push({ text: { 33: seedConstruct, 91: seedConstruct } });
+}
+
+const processor = unified()
+  .use(remarkParse)
+  .use(remarkGfm)
+  .use(remarkFrontmatter, ['yaml'])
+  .use(remarkMath)
+  .use(seedDefinitions)
+  .freeze();
+
+/**
+ * Parses Markdown into a syntax tree with CommonMark, GFM, YAML front matter and
+ * dollar math, the parse step only. Offsets are UTF-16 code units, counted from
+ * after a leading byte order mark when the text has one. May throw.
+ */
+export function parseMarkdownTree(text: string, seeds?: DefinitionSeeds): SyntaxNode {
+  pendingSeeds = seeds && (seeds.links.length > 0 || seeds.footnotes.length > 0) ? seeds : null;
+  try {
+    return processor.parse(text) as unknown as SyntaxNode;
+  } finally {
+    pendingSeeds = null;
+  }
+}
