@@ -13,7 +13,7 @@ afterEach(() => {
 
 function previewSettings(): SettingsStore {
   return new SettingsStore({
-    isDesktop: false,
+    isDesktop: () => false,
     readFile: () => Promise.reject(new Error('unused')),
     writeFile: () => Promise.reject(new Error('unused')),
     getAppDirs: () => Promise.reject(new Error('unused')),

@@ -1,5 +1,7 @@
 // The one holder and writer of the settings record. Every other part of the
 // page reads `value` and changes it only through `update` or `reset`.
+import { getAppDirs, readFile, writeFile } from './commands';
+import { isDesktop } from './host';
 import { joinPath } from './paths';
 import { defaultSettings, serializeSettings, type Settings, type SettingsPatch } from './settingsRecord';
 import { deepMerge, repairSettings } from './settingsRepair';
@@ -18,7 +20,7 @@ export const MESSAGES = {
 /** What the store needs from its surroundings; tests hand in their own. */
 export interface SettingsEnvironment {
   /** True with the host, false in preview mode (local storage). */
-  isDesktop: boolean;
+  isDesktop(): boolean;
   readFile(path: string): Promise<string>;
   writeFile(path: string, content: string): Promise<void>;
   getAppDirs(): Promise<{ configDir: string }>;
@@ -116,7 +118,7 @@ export class SettingsStore {
 
   async #readRaw(): Promise<string | null> {
     const env = this.#env;
-    if (!env.isDesktop) return env.storage?.getItem(SETTINGS_STORAGE_KEY) ?? null;
+    if (!env.isDesktop()) return env.storage?.getItem(SETTINGS_STORAGE_KEY) ?? null;
     const path = await this.#resolveFilePath();
     if (path === null) return null;
     try {
@@ -155,7 +157,7 @@ export class SettingsStore {
     const env = this.#env;
     const text = serializeSettings(this.value);
     try {
-      if (!env.isDesktop) {
+      if (!env.isDesktop()) {
         env.storage?.setItem(SETTINGS_STORAGE_KEY, text);
         return;
       }
@@ -167,3 +169,31 @@ export class SettingsStore {
     }
   }
 }
+
+function pageStorage(): SettingsEnvironment['storage'] {
+  try {
+    return typeof localStorage === 'undefined' ? null : localStorage;
+  } catch {
+    // Some embedders refuse storage access outright; the record then lives for this run only.
+    return null;
+  }
+}
+
+/** The page's real surroundings: the host's commands, local storage, the colour-scheme query. */
+export function pageSettingsEnvironment(): SettingsEnvironment {
+  return {
+    isDesktop,
+    readFile,
+    writeFile: async (path, content) => {
+      await writeFile(path, content);
+    },
+    getAppDirs,
+    storage: pageStorage(),
+    matchMedia: typeof window !== 'undefined' && typeof window.matchMedia === 'function' ? (query) => window.matchMedia(query) : null,
+    root: typeof document === 'undefined' ? null : document.documentElement,
+    console,
+  };
+}
+
+/** The page's one settings store. */
+export const settingsStore = new SettingsStore(pageSettingsEnvironment());

@@ -31,7 +31,7 @@ let dark: ReturnType<typeof fakeDarkQuery>;
 
 function desktopEnv(overrides: Partial<SettingsEnvironment> = {}): SettingsEnvironment {
   return {
-    isDesktop: true,
+    isDesktop: () => true,
     readFile: (path) => readFile(path, 'utf8'),
     writeFile: (path, content) => writeFile(path, content, 'utf8'),
     getAppDirs: async () => ({ configDir }),
@@ -235,7 +235,7 @@ describe('theme', () => {
 describe('preview mode', () => {
   it('keeps the record in local storage', async () => {
     window.localStorage.setItem(SETTINGS_STORAGE_KEY, '{"editor":{"focusMode":true}}');
-    const store = new SettingsStore(desktopEnv({ isDesktop: false, storage: window.localStorage }));
+    const store = new SettingsStore(desktopEnv({ isDesktop: () => false, storage: window.localStorage }));
     await store.load();
     expect(store.value.editor.focusMode).toBe(true);
     await store.update({ imageAssetDir: 'img' });
