@@ -7,7 +7,14 @@ export { blockHash, canonicalBlock } from './read/blockHash';
 export { fnv1a64Hex } from './read/fnv1a64';
 export { stableStringify } from './read/stableStringify';
 export { tableAlignments } from './read/tableAlignments';
-// documentToMarkdown and blockToMarkdown are re-exported from './write/documentToMarkdown' once it lands.
+export {
+  documentToMarkdown,
+  blockToMarkdown,
+  joinMarkdownPieces,
+  writeBlockPiece,
+  MarkdownPieceCache,
+} from './write/documentToMarkdown';
+export type { MarkdownPiece } from './write/documentToMarkdown';
 export type {
   ColumnAlignment,
   DocumentStats,
