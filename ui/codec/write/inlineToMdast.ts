@@ -18,18 +18,37 @@ export interface InlineSetting {
  * Converts an editor inline content list into mdast phrasing nodes. Every text
  * node is wrapped on its own; how neighbouring wrappers meet is the writer's
  * business, and it resolves that without changing what is read back.
+ * Neighbouring texts that differ only in marks the writer drops (underline,
+ * highlight, a second link) are written as one text: apart, they would be
+ * read back as one text anyway and then written differently the next time.
  */
 export function inlineToMdast(content: readonly unknown[], setting: InlineSetting): PhrasingContent[] {
   const result: PhrasingContent[] = [];
+  let pending: { text: string; marks: JsonObject[]; key: string } | null = null;
+  const flush = () => {
+    if (!pending) return;
+    const node = textWithMarks(pending.text, pending.marks, setting);
+    if (node) result.push(node);
+    pending = null;
+  };
   for (const entry of content) {
     const type = nodeType(entry);
     if (type === null || !isJsonObject(entry)) continue;
-    switch (type) {
-      case 'text': {
-        const node = textWithMarks(typeof entry.text === 'string' ? entry.text : '', marksOf(entry), setting);
-        if (node) result.push(node);
-        break;
+    if (type === 'text') {
+      const text = typeof entry.text === 'string' ? entry.text : '';
+      if (text === '') continue;
+      const marks = marksOf(entry);
+      const key = writtenMarksKey(marks);
+      if (pending && pending.key === key) {
+        pending.text += text;
+      } else {
+        flush();
+        pending = { text, marks, key };
       }
+      continue;
+    }
+    flush();
+    switch (type) {
       case 'hardBreak':
         result.push({ type: 'break' });
         break;
@@ -47,7 +66,18 @@ export function inlineToMdast(content: readonly unknown[], setting: InlineSettin
       }
     }
   }
+  flush();
   return result;
+}
+
+/** What of a text's marks reaches Markdown, as a comparable key. */
+function writtenMarksKey(marks: readonly JsonObject[]): string {
+  const types = new Set(marks.map((mark) => mark.type));
+  const linkMark = marks.find((mark) => mark.type === 'link');
+  const href = linkMark ? `link:${textAttribute(linkMark, 'href') ?? ''}` : '';
+  if (types.has('code')) return `code ${href}`;
+  const kept = ['bold', 'italic', 'strike'].filter((type) => types.has(type));
+  return `${kept.join(' ')} ${href}`;
 }
 
 /** The mdast image for an editor `image`; width and alignment have no Markdown form. */

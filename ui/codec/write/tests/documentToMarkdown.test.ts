@@ -3,7 +3,7 @@ import { blockHash } from '../../read/blockHash';
 import type { JsonNode } from '../../types';
 import { MarkdownPieceCache, blockToMarkdown, documentToMarkdown } from '../documentToMarkdown';
 import {
-  bold, code, doc, editedFrom, h, highlight, hr, image, li, mathBlock, node, ol, p, raw, t, task, tasks, ul, underline,
+  bold, code, doc, editedFrom, h, highlight, hr, image, li, mathBlock, node, ol, p, quote, raw, t, task, tasks, ul, underline,
   withSource,
 } from './builders';
 
@@ -127,6 +127,13 @@ describe('failures stay inside', () => {
     const cyclic: JsonNode = { type: 'paragraph', attrs: { source: 'kept', sourceHash: '0000000000000000' }, content: [] };
     cyclic.content!.push(cyclic);
     expect(documentToMarkdown(doc(p('a'), cyclic, p('b')))).toBe('a\n\nkept\n\nb\n');
+  });
+
+  test('nesting far deeper than the writer can follow falls back to the stored source', () => {
+    let deep: JsonNode = p('core');
+    for (let level = 0; level < 100_000; level++) deep = quote(deep);
+    const stored = { ...deep, attrs: { source: '> kept', sourceHash: 'ffffffffffffffff' } };
+    expect(documentToMarkdown(doc(stored, p('after')))).toBe('> kept\n\nafter\n');
   });
 
   test('without a stored source it contributes nothing', () => {

@@ -26,6 +26,8 @@ const cases: [string, JsonNode, string][] = [
   ['all three wrap strong, emphasis, strike', p(t('x', strike(), bold(), italic())), '~~***x***~~'],
   ['underline and highlight write their text only', p(t('u', underline()), ' ', t('h', highlight())), 'u h'],
   ['code text drops bold', p(t('c', bold(), codeMark())), '`c`'],
+  ['texts differing only in unwritten marks are one text', p(t('a', bold()), t('b', bold(), underline())), '**ab**'],
+  ['a second link mark is not written', p(t('x', link('u'), link('v')), t('y', link('u'))), '[xy](u)'],
   ['paragraph that spells syntax is escaped', p('# not a heading'), '\\# not a heading'],
   ['paragraph line feeds stay', p('a\nb'), 'a\nb'],
   ['hard break', p('a', br(), 'b'), 'a\\\nb'],
