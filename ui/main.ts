@@ -1,4 +1,14 @@
-// Page entry. The application root arrives with the window work.
-const target = document.getElementById('app');
-if (!target) throw new Error('找不到挂载节点 #app');
-target.textContent = '正在加载…';
+// Page entry: mounts the application root. The start-up sequence and the
+// window frame are handed to the root here as they arrive.
+import { getAppDirs } from './shell/commands';
+import { isDesktop } from './shell/host';
+import { mountApplication } from './shell/mount';
+
+mountApplication(document, {
+  // Settings live among the per-user folders, so where those folders are is
+  // the first thing the page asks the host.
+  start: async () => {
+    if (isDesktop()) await getAppDirs().catch(() => null);
+    return true;
+  },
+});

@@ -1,0 +1,196 @@
+import { afterEach, beforeEach, describe, expect, it } from 'vitest';
+import * as commands from './commands';
+import { invoke, isDesktop, listen, localFileUrl } from './host';
+
+interface Sent {
+  cmd: string;
+  args: Record<string, unknown>;
+}
+
+// A stand-in for the web view's message handler: records each request and
+// answers the way the window shell does (a JSON text with ok/value/error).
+function installHost(answer: (sent: Sent) => unknown = () => ({ ok: true, value: null })): Sent[] {
+  const sent: Sent[] = [];
+  const handler = {
+    postMessage: async (message: Sent) => {
+      sent.push(message);
+      return JSON.stringify(answer(message));
+    },
+  };
+  (globalThis as Record<string, unknown>).window = { webkit: { messageHandlers: { quirevale: handler } } };
+  return sent;
+}
+
+afterEach(() => {
+  delete (globalThis as Record<string, unknown>).window;
+});
+
+describe('desktop mode wrappers', () => {
+  let sent: Sent[];
+  beforeEach(() => {
+    sent = installHost();
+  });
+
+  const bytes = new Uint8Array([0, 127, 255]);
+  const cases: [string, () => Promise<unknown>, string, Record<string, unknown>][] = [
+    ['getAppDirs', () => commands.getAppDirs(), 'get_app_dirs', {}],
+    ['takeStartupFile', () => commands.takeStartupFile(), 'take_startup_file', {}],
+    ['readFile', () => commands.readFile('/a.md'), 'read_file', { path: '/a.md' }],
+    ['writeFile', () => commands.writeFile('/a.md', 'x'), 'write_file', { path: '/a.md', content: 'x' }],
+    ['listDir', () => commands.listDir('/d'), 'list_dir', { path: '/d' }],
+    ['createDir', () => commands.createDir('/d'), 'create_dir', { path: '/d' }],
+    ['fileExists', () => commands.fileExists('/f'), 'file_exists', { path: '/f' }],
+    [
+      'saveImageBytes with a blank asset folder',
+      () => commands.saveImageBytes(bytes, '/p', '   ', 'png'),
+      'save_image_bytes',
+      { data: [0, 127, 255], projectDir: '/p', assetDirName: 'assets', extension: 'png' },
+    ],
+    [
+      'saveImageBytes with a padded asset folder',
+      () => commands.saveImageBytes(bytes.buffer, '/p', '  img ', 'jpg'),
+      'save_image_bytes',
+      { data: [0, 127, 255], projectDir: '/p', assetDirName: 'img', extension: 'jpg' },
+    ],
+    [
+      'copyImageToAssets',
+      () => commands.copyImageToAssets('/s.png', '/p', null),
+      'copy_image_to_assets',
+      { source: '/s.png', projectDir: '/p', assetDirName: 'assets' },
+    ],
+    ['imageDimensions', () => commands.imageDimensions('/i.png'), 'image_dimensions', { path: '/i.png' }],
+    ['watchFile', () => commands.watchFile('/a.md'), 'watch_file', { path: '/a.md' }],
+    ['unwatchFile', () => commands.unwatchFile('/a.md'), 'unwatch_file', { path: '/a.md' }],
+    ['gitStatus', () => commands.gitStatus('/r'), 'git_status', { repoPath: '/r' }],
+    ['gitDiff', () => commands.gitDiff('/r', 'a.md', true), 'git_diff', { repoPath: '/r', path: 'a.md', staged: true }],
+    ['gitCommit', () => commands.gitCommit('/r', 'm'), 'git_commit', { repoPath: '/r', message: 'm' }],
+    ['detectDiagramTools blank', () => commands.detectDiagramTools('  '), 'detect_diagram_tools', { sidecar: null }],
+    [
+      'detectDiagramTools padded',
+      () => commands.detectDiagramTools(' /bin/mmdc '),
+      'detect_diagram_tools',
+      { sidecar: '/bin/mmdc' },
+    ],
+    [
+      'renderMermaid',
+      () => commands.renderMermaid('graph TD', 'dark', undefined),
+      'render_mermaid',
+      { code: 'graph TD', theme: 'dark', sidecar: null },
+    ],
+    [
+      'getCachedRender',
+      () => commands.getCachedRender('mermaid', 'c', 't'),
+      'get_cached_render',
+      { kind: 'mermaid', code: 'c', theme: 't' },
+    ],
+    [
+      'putCachedRender',
+      () => commands.putCachedRender('mermaid', 'c', 't', '<svg/>'),
+      'put_cached_render',
+      { kind: 'mermaid', code: 'c', theme: 't', svg: '<svg/>' },
+    ],
+    ['getCacheSize', () => commands.getCacheSize(), 'get_cache_size', {}],
+    ['clearCache', () => commands.clearCache(), 'clear_cache', {}],
+    ['exportHtml', () => commands.exportHtml('<p/>', '/o.html'), 'export_html', { html: '<p/>', outputPath: '/o.html' }],
+    ['exportPdf', () => commands.exportPdf('<p/>', '/o.pdf'), 'export_pdf', { html: '<p/>', outputPath: '/o.pdf' }],
+  ];
+
+  it.each(cases)('%s sends exactly its keys', async (_name, call, cmd, args) => {
+    await call();
+    expect(sent).toEqual([{ cmd, args }]);
+  });
+
+  it('covers every command of the bridge once', () => {
+    const names = new Set(cases.map(([, , cmd]) => cmd));
+    expect(names.size).toBe(23);
+  });
+
+  it('returns the host value unchanged and rejects with the host message', async () => {
+    installHost((m) =>
+      m.cmd === 'read_file' ? { ok: true, value: '# 标题\r\n' } : { ok: false, error: 'NOT_A_REPO|/r 不在 Git 仓库内' },
+    );
+    await expect(commands.readFile('/a.md')).resolves.toBe('# 标题\r\n');
+    await expect(commands.gitStatus('/r')).rejects.toBe('NOT_A_REPO|/r 不在 Git 仓库内');
+  });
+
+  it('turns a transport failure into a message string', async () => {
+    (globalThis as Record<string, unknown>).window = {
+      webkit: { messageHandlers: { quirevale: { postMessage: async () => Promise.reject(new Error('gone')) } } },
+    };
+    await expect(invoke('read_file', { path: '/a' })).rejects.toBe('gone');
+  });
+});
+
+describe('preview mode', () => {
+  const refusal = (action: string) => `浏览器环境无法${action}，请在 Quirevale 桌面应用中使用`;
+  const imageRefusal = '图片落盘需要在 Quirevale 桌面应用中运行，当前浏览器环境不支持写入本地文件';
+
+  const refused: [string, () => Promise<unknown>, string][] = [
+    ['getAppDirs', () => commands.getAppDirs(), refusal('读取应用目录')],
+    ['readFile', () => commands.readFile('/a'), refusal('读取本地文件')],
+    ['writeFile', () => commands.writeFile('/a', ''), refusal('写入本地文件')],
+    ['listDir', () => commands.listDir('/d'), refusal('列出目录内容')],
+    ['watchFile', () => commands.watchFile('/a'), refusal('监听文件变化')],
+    ['unwatchFile', () => commands.unwatchFile('/a'), refusal('取消监听文件变化')],
+    ['gitStatus', () => commands.gitStatus('/r'), refusal('读取 Git 状态')],
+    ['gitCommit', () => commands.gitCommit('/r', 'm'), refusal('执行 Git 提交')],
+    ['gitDiff', () => commands.gitDiff('/r', 'a', false), refusal('读取 Git 差异')],
+    ['exportHtml', () => commands.exportHtml('', '/o'), refusal('导出 HTML')],
+    ['exportPdf', () => commands.exportPdf('', '/o'), refusal('导出 PDF')],
+    ['createDir', () => commands.createDir('/d'), refusal('创建目录')],
+    ['fileExists', () => commands.fileExists('/f'), refusal('检查文件是否存在')],
+    ['renderMermaid', () => commands.renderMermaid('c', 't', null), refusal('调用 Mermaid 渲染器')],
+    ['getCachedRender', () => commands.getCachedRender('k', 'c', 't'), refusal('读取渲染缓存')],
+    ['putCachedRender', () => commands.putCachedRender('k', 'c', 't', 's'), refusal('写入渲染缓存')],
+    ['saveImageBytes', () => commands.saveImageBytes([1], '/p', 'a', 'png'), imageRefusal],
+    ['copyImageToAssets', () => commands.copyImageToAssets('/s', '/p', 'a'), imageRefusal],
+    ['imageDimensions', () => commands.imageDimensions('/i'), imageRefusal],
+  ];
+
+  it.each(refused)('%s refuses at once', async (_name, call, message) => {
+    expect(isDesktop()).toBe(false);
+    await expect(call()).rejects.toBe(message);
+  });
+
+  const fallbacks: [string, () => Promise<unknown>, unknown][] = [
+    ['takeStartupFile', () => commands.takeStartupFile(), null],
+    ['getCacheSize', () => commands.getCacheSize(), { entries: 0, bytes: 0 }],
+    ['clearCache', () => commands.clearCache(), { entries: 0, bytes: 0 }],
+    ['detectDiagramTools', () => commands.detectDiagramTools('/bin/mmdc'), { mmdc: null }],
+  ];
+
+  it.each(fallbacks)('%s answers its fallback', async (_name, call, value) => {
+    await expect(call()).resolves.toEqual(value);
+  });
+
+  it('listening never delivers and ends quietly', async () => {
+    const stop = await listen('file-changed', () => {
+      throw new Error('no events in preview mode');
+    });
+    expect(() => stop()).not.toThrow();
+  });
+});
+
+describe('host events', () => {
+  it('reach subscribers through the entry the page installs, until they unsubscribe', async () => {
+    installHost();
+    const seen: unknown[] = [];
+    const stop = await listen<{ path: string }>('file-changed', (p) => seen.push(p));
+    const entry = (globalThis as unknown as { window: { __quirevale: { emit(n: string, p: unknown): void } } }).window
+      .__quirevale;
+    entry.emit('file-changed', { path: '/a.md', hash: 'h' });
+    entry.emit('file-removed', { path: '/a.md' });
+    stop();
+    entry.emit('file-changed', { path: '/b.md', hash: 'h' });
+    expect(seen).toEqual([{ path: '/a.md', hash: 'h' }]);
+  });
+});
+
+describe('localFileUrl', () => {
+  it.each([
+    ['/home/u/a b/图.png', 'quirevale-file:///home/u/a%20b/%E5%9B%BE.png'],
+    ['/tmp/#1?.png', 'quirevale-file:///tmp/%231%3F.png'],
+  ])('%s', (path, url) => {
+    expect(localFileUrl(path)).toBe(url);
+  });
+});

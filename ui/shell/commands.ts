@@ -1,0 +1,214 @@
+// One thin wrapper per host command. Each passes exactly the command's keys
+// and returns the host's result unchanged; in preview mode it refuses with
+// the fixed message or answers the fixed fallback.
+import { invoke, isDesktop } from './host';
+import { IMAGE_PREVIEW_REFUSAL } from './preview';
+
+export interface AppDirs {
+  configDir: string;
+  cacheDir: string;
+  dataDir: string;
+  homeDir: string | null;
+}
+
+export interface DirEntry {
+  name: string;
+  path: string;
+  isDir: boolean;
+  size: number;
+  modifiedMs: number | null;
+  isMarkdown: boolean;
+}
+
+export interface SavedImage {
+  relativePath: string;
+  absolutePath: string;
+  width: number;
+  height: number;
+  bytes: number;
+  fileName: string;
+}
+
+export interface ImageSize {
+  width: number;
+  height: number;
+}
+
+export interface GitChange {
+  path: string;
+  status: string;
+  staged: boolean;
+}
+
+export interface GitStatus {
+  branch: string;
+  upstream: string | null;
+  ahead: number;
+  behind: number;
+  changes: GitChange[];
+}
+
+export interface DiagramTools {
+  mmdc: string | null;
+}
+
+export interface RenderResult {
+  svg: string;
+  cached: boolean;
+}
+
+export interface CacheStats {
+  entries: number;
+  bytes: number;
+}
+
+export interface PdfExportResult {
+  browser: string;
+  bytes: number;
+}
+
+export interface FileChangedEvent {
+  path: string;
+  hash: string;
+}
+
+export interface FileRemovedEvent {
+  path: string;
+}
+
+/** The configured asset folder name, trimmed; "assets" when blank. */
+export function assetDirNameArg(configured: string | null | undefined): string {
+  const trimmed = (configured ?? '').trim();
+  return trimmed === '' ? 'assets' : trimmed;
+}
+
+/** The configured sidecar path, trimmed; null when blank. */
+export function sidecarArg(configured: string | null | undefined): string | null {
+  const trimmed = (configured ?? '').trim();
+  return trimmed === '' ? null : trimmed;
+}
+
+/** Picture bytes as the plain array of numbers the bridge carries. */
+export function bytesArg(data: Uint8Array | ArrayBuffer | readonly number[]): number[] {
+  if (data instanceof ArrayBuffer) return Array.from(new Uint8Array(data));
+  return Array.from(data);
+}
+
+const ZERO_CACHE: CacheStats = { entries: 0, bytes: 0 };
+
+export function getAppDirs(): Promise<AppDirs> {
+  return invoke('get_app_dirs');
+}
+
+/** The file named on the command line, once; preview mode has none. */
+export async function takeStartupFile(): Promise<string | null> {
+  if (!isDesktop()) return null;
+  return invoke('take_startup_file');
+}
+
+export function readFile(path: string): Promise<string> {
+  return invoke('read_file', { path });
+}
+
+export function writeFile(path: string, content: string): Promise<null> {
+  return invoke('write_file', { path, content });
+}
+
+export function listDir(path: string): Promise<DirEntry[]> {
+  return invoke('list_dir', { path });
+}
+
+export function createDir(path: string): Promise<null> {
+  return invoke('create_dir', { path });
+}
+
+export function fileExists(path: string): Promise<boolean> {
+  return invoke('file_exists', { path });
+}
+
+export async function saveImageBytes(
+  data: Uint8Array | ArrayBuffer | readonly number[],
+  projectDir: string,
+  assetDirName: string | null | undefined,
+  extension: string,
+): Promise<SavedImage> {
+  if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
+  return invoke('save_image_bytes', {
+    data: bytesArg(data),
+    projectDir,
+    assetDirName: assetDirNameArg(assetDirName),
+    extension,
+  });
+}
+
+export async function copyImageToAssets(
+  source: string,
+  projectDir: string,
+  assetDirName: string | null | undefined,
+): Promise<SavedImage> {
+  if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
+  return invoke('copy_image_to_assets', { source, projectDir, assetDirName: assetDirNameArg(assetDirName) });
+}
+
+export async function imageDimensions(path: string): Promise<ImageSize> {
+  if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
+  return invoke('image_dimensions', { path });
+}
+
+export function watchFile(path: string): Promise<null> {
+  return invoke('watch_file', { path });
+}
+
+export function unwatchFile(path: string): Promise<null> {
+  return invoke('unwatch_file', { path });
+}
+
+export function gitStatus(repoPath: string): Promise<GitStatus> {
+  return invoke('git_status', { repoPath });
+}
+
+export function gitDiff(repoPath: string, path: string, staged: boolean): Promise<string> {
+  return invoke('git_diff', { repoPath, path, staged });
+}
+
+export function gitCommit(repoPath: string, message: string): Promise<string> {
+  return invoke('git_commit', { repoPath, message });
+}
+
+/** What diagram tools are installed; preview mode finds nothing. */
+export async function detectDiagramTools(sidecar: string | null | undefined): Promise<DiagramTools> {
+  if (!isDesktop()) return { mmdc: null };
+  return invoke('detect_diagram_tools', { sidecar: sidecarArg(sidecar) });
+}
+
+export function renderMermaid(code: string, theme: string, sidecar: string | null | undefined): Promise<RenderResult> {
+  return invoke('render_mermaid', { code, theme, sidecar: sidecarArg(sidecar) });
+}
+
+export function getCachedRender(kind: string, code: string, theme: string): Promise<string | null> {
+  return invoke('get_cached_render', { kind, code, theme });
+}
+
+export function putCachedRender(kind: string, code: string, theme: string, svg: string): Promise<null> {
+  return invoke('put_cached_render', { kind, code, theme, svg });
+}
+
+/** Render cache statistics; preview mode has an empty cache. */
+export async function getCacheSize(): Promise<CacheStats> {
+  if (!isDesktop()) return { ...ZERO_CACHE };
+  return invoke('get_cache_size');
+}
+
+/** Clears the render cache and answers what was removed; preview mode removes nothing. */
+export async function clearCache(): Promise<CacheStats> {
+  if (!isDesktop()) return { ...ZERO_CACHE };
+  return invoke('clear_cache');
+}
+
+export function exportHtml(html: string, outputPath: string): Promise<null> {
+  return invoke('export_html', { html, outputPath });
+}
+
+export function exportPdf(html: string, outputPath: string): Promise<PdfExportResult> {
+  return invoke('export_pdf', { html, outputPath });
+}
