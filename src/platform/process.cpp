@@ -183,7 +183,9 @@ ProcessOutcome run_process(const ProcessRequest& request) {
   std::size_t written = 0;
   if (request.input.empty()) in.write_end.reset();
   std::optional<Clock::time_point> deadline;
-  if (!in.write_end && request.timeout) deadline = Clock::now() + *request.timeout;
+  // The limit starts again once the input is written; until then it bounds
+  // the writing, or a child that never reads a large input would hang forever.
+  if (request.timeout) deadline = Clock::now() + *request.timeout;
 
   bool exited = false;
   int status = 0;

@@ -151,6 +151,15 @@ TEST_F(SidecarTest, ProgramThatNeverEndsIsKilledWithEverythingItStarted) {
   EXPECT_FALSE(std::filesystem::exists(renders_dir()));
 }
 
+TEST_F(SidecarTest, ProgramThatNeverReadsALargeDiagramIsStoppedToo) {
+  // More than a pipe holds, so writing the input itself never finishes.
+  std::string code = "graph TD\n";
+  while (code.size() < 512 * 1024) code += "  A" + std::to_string(code.size()) + " --> B\n";
+  auto reply = render(code, "default", fixture("mmdc-never-reads"), 60s);
+  EXPECT_EQ(reply["error"],
+            "MMDC_TIMEOUT|mmdc 渲染超时（超过 10 秒），进程已终止；请检查图表规模或 mermaid-cli 是否正常");
+}
+
 TEST_F(SidecarTest, MissingSidecarIsUnavailableAndDetectAgrees) {
   test::TempDir bin;
   std::filesystem::copy_file(fixture("mmdc-prints-svg"), bin / "mmdc");
