@@ -157,6 +157,8 @@ TEST_F(ExportTest, FailuresBeforePrintingStartNoBrowser) {
   test::write_bytes(home_ / "file", "x");
   auto reply = export_pdf(home_ / "file/sub/out.pdf");
   EXPECT_TRUE(std::string(reply["error"]).starts_with("无法创建导出目录 " + home_ / "file/sub" + ": ")) << reply;
+  reply = export_pdf(home_ / std::string("out.pdf\0.html", 13));
+  EXPECT_EQ(reply["error"], "无法创建导出目录 " + home_.path() + ": 路径中含有 NUL 字符") << reply;
   fs::remove_all(tmp_);  // a temporary folder that is gone
   reply = export_pdf(home_ / "out.pdf");
   EXPECT_TRUE(std::string(reply["error"]).starts_with("写入临时 HTML 失败 " + tmp_ + "/quirevale-export-")) << reply;

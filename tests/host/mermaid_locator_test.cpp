@@ -62,7 +62,7 @@ TEST(ResolveMmdc, ConfiguredPathNeverFallsBackToPath) {
   // Configured paths are trimmed and used as they are.
   EXPECT_EQ(std::get<MmdcProgram>(resolve_mmdc("  " + (dir / "my mmdc") + "\t", std::nullopt)).path,
             dir / "my mmdc");
-  for (const std::string& bad : {dir.path(), dir / "missing"}) {
+  for (const std::string& bad : {dir.path(), dir / "missing", dir / std::string("mmdc\0x", 6)}) {
     EXPECT_EQ(failure_of(resolve_mmdc(bad, dir.path())), "MMDC_UNAVAILABLE|设置里的 mmdc 路径不可用：" + bad);
     EXPECT_EQ(detect_mmdc(bad, dir.path()), std::nullopt);
   }

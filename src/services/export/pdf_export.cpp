@@ -71,7 +71,6 @@ std::string output_folder(const std::string& output_path) {
 }
 
 std::optional<std::string> create_output_folder(const std::string& folder) {
-  if (contains_nul(folder)) return "无法创建导出目录 " + path_text(folder) + ": " + nul_in_path_text;
   std::error_code error;
   std::filesystem::create_directories(folder, error);
   if (error) return "无法创建导出目录 " + path_text(folder) + ": " + os_error_text(error.value());
@@ -119,7 +118,10 @@ json to_json(const PdfExportResult& result) { return json{{"browser", result.bro
 std::variant<PdfExportResult, std::string> export_pdf(const std::string& html, const std::string& output_path,
                                                       const std::optional<std::string>& browser) {
   if (!browser) return std::string("未找到 Edge/Chrome，无法导出 PDF");
-  if (auto failure = create_output_folder(output_folder(output_path))) return *failure;
+  std::string folder = output_folder(output_path);
+  // The browser's argument would end at the NUL and print somewhere else.
+  if (contains_nul(output_path)) return "无法创建导出目录 " + path_text(folder) + ": " + nul_in_path_text;
+  if (auto failure = create_output_folder(folder)) return *failure;
 
   TemporaryHtml page;
   if (auto failure = page.write(html)) return *failure;

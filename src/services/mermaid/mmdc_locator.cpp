@@ -66,7 +66,9 @@ std::optional<std::string> find_mmdc_on_windows_path(const std::optional<std::st
 std::variant<MmdcProgram, std::string> resolve_mmdc(const std::optional<std::string>& sidecar,
                                                     const std::optional<std::string>& path_variable) {
   if (auto configured = configured_path(sidecar)) {
-    if (is_regular_file(*configured)) return MmdcProgram{*configured};
+    // A NUL would cut the path short and run some other file.
+    bool intact = configured->find('\0') == std::string::npos;
+    if (intact && is_regular_file(*configured)) return MmdcProgram{*configured};
     return "MMDC_UNAVAILABLE|设置里的 mmdc 路径不可用：" + *configured;
   }
   if (auto found = find_mmdc_on_path(path_variable)) return MmdcProgram{*found};
