@@ -3,7 +3,7 @@
 // applied when it arrives.
 import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
 import { EditorState, Selection } from '@tiptap/pm/state';
-import { markdownToDocument } from '../codec';
+import { loadDocument } from './loadDocument';
 import { documentMarkdown } from './markdownPieces';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
@@ -70,9 +70,9 @@ export class EditorController {
       this.pendingMarkdown = text;
       return;
     }
-    const { doc, diagnostics } = markdownToDocument(text);
+    const { doc, diagnostics } = loadDocument(editor.schema, text);
     this.diagnostics = diagnostics;
-    editor.commands.setContent(doc as JSONContent, { emitUpdate: false });
+    editor.commands.setContent(doc, { emitUpdate: false });
     resetUndoHistory(editor);
     this.version += 1;
   }

@@ -87,3 +87,23 @@ describe('Markdown through the editor', () => {
     }
   });
 });
+
+describe('a document the schema refuses', () => {
+  it('loads as one source block that writes the file back unchanged', async () => {
+    const { loadDocument, WHOLE_DOCUMENT_FAILED } = await import('./loadDocument');
+    const e = createTestEditor();
+    editor = e;
+    const { schema } = e;
+    // A schema without formulas stands for any mismatch between reader and editor.
+    const narrow = new (schema.constructor as typeof import('@tiptap/pm/model').Schema)({
+      nodes: schema.spec.nodes.remove('mathInline'),
+      marks: schema.spec.marks,
+    });
+    const text = 'a $x$ b\n\n\n';
+    const loaded = loadDocument(narrow, text);
+    expect(loaded.doc.childCount).toBe(1);
+    expect(loaded.doc.firstChild!.attrs).toMatchObject({ mdastType: 'markdown', source: text });
+    expect(loaded.diagnostics.at(-1)).toMatch(new RegExp(`^${WHOLE_DOCUMENT_FAILED}`));
+    expect(documentToMarkdown(loaded.doc.toJSON())).toBe(text);
+  });
+});

@@ -1,10 +1,10 @@
 // Creating the page's editor and linking it to the controller and the
 // document session. The EditorHost component calls this from its effect and
 // calls the returned function when it goes away.
-import { Editor, type Extensions, type JSONContent } from '@tiptap/core';
+import { Editor, type Content, type Extensions } from '@tiptap/core';
 import type { EditorView } from '@tiptap/pm/view';
-import { markdownToDocument } from '../codec';
 import { editorExtensions } from './editorExtensions';
+import { loadDocument } from './loadDocument';
 import { withSourceAttributes } from './sourceAttributes';
 import { trailingDebounce } from './trailingDebounce';
 import type { EditorController } from './EditorController.svelte';
@@ -52,7 +52,6 @@ function openLink(openUrl: MountEditorOptions['openUrl'], href: string): void {
 /** Creates the editor on `element`, registers it with the controller, and returns its teardown. */
 export function mountEditor(options: MountEditorOptions): () => void {
   const { element, session, controller, openUrl, contextMenu } = options;
-  const { doc } = markdownToDocument(session.markdown);
   let editor: Editor | null = null;
 
   const push = trailingDebounce(() => {
@@ -65,7 +64,11 @@ export function mountEditor(options: MountEditorOptions): () => void {
       ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER })),
       ...(options.trailingExtensions ?? []),
     ],
-    content: doc as JSONContent,
+    // The document is built in the editor's own schema once that exists; its
+    // diagnostics are not kept (only loads through the controller keep them).
+    onBeforeCreate: ({ editor: created }) => {
+      created.options.content = loadDocument(created.schema, session.markdown).doc as unknown as Content;
+    },
     autofocus: 'start',
     editorProps: {
       attributes: { spellcheck: 'false', class: 'qv-prose' },

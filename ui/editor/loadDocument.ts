@@ -1,0 +1,31 @@
+// Turning Markdown into the editor's document. The framework answers content
+// it cannot take with an empty document and a console warning; loading that
+// would show an empty file and, once saved, replace the real one. A document
+// the schema refuses is loaded as one read-only source block instead, which
+// writes the file back exactly as it came.
+import type { Schema, Node as PMNode } from '@tiptap/pm/model';
+import { blockHash, markdownToDocument, WHOLE_DOCUMENT_MDAST_TYPE, type JsonNode } from '../codec';
+
+export const WHOLE_DOCUMENT_FAILED = 'Markdown 解析失败，已整篇降级为源码块：';
+
+export interface LoadedDocument {
+  doc: PMNode;
+  diagnostics: string[];
+}
+
+function wholeDocumentBlock(schema: Schema, text: string): PMNode {
+  const block: JsonNode = { type: 'rawBlock', attrs: { mdastType: WHOLE_DOCUMENT_MDAST_TYPE } };
+  const attrs = { mdastType: WHOLE_DOCUMENT_MDAST_TYPE, source: text, sourceHash: blockHash(block) };
+  return schema.node('doc', null, [schema.node('rawBlock', attrs)]);
+}
+
+/** Parses `text` and builds the editor document in `schema`; never throws. */
+export function loadDocument(schema: Schema, text: string): LoadedDocument {
+  const { doc, diagnostics } = markdownToDocument(text);
+  try {
+    return { doc: schema.nodeFromJSON(doc), diagnostics };
+  } catch (error) {
+    const reason = error instanceof Error ? error.message : String(error);
+    return { doc: wholeDocumentBlock(schema, text), diagnostics: [...diagnostics, WHOLE_DOCUMENT_FAILED + reason] };
+  }
+}
