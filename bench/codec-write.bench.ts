@@ -13,6 +13,7 @@ import remarkMath from 'remark-math';
 import remarkStringify from 'remark-stringify';
 import { unified } from 'unified';
 
+// Medians of 5 runs; 25 for the cheap cached write, whose runs a garbage collection can dominate.
 const RUNS = 5;
 
 function median(values: number[]): number {
@@ -20,9 +21,9 @@ function median(values: number[]): number {
   return sorted[Math.floor(sorted.length / 2)];
 }
 
-function timed(action: () => unknown): number {
+function timed(action: () => unknown, count = RUNS): number {
   const runs: number[] = [];
-  for (let run = 0; run < RUNS; run++) {
+  for (let run = 0; run < count; run++) {
     const start = performance.now();
     action();
     runs.push(performance.now() - start);
@@ -69,7 +70,7 @@ function measure(label: string, doc: JsonDoc): void {
   const unedited = timed(() => documentToMarkdown(doc));
   const oneEdit = timed(() => documentToMarkdown(edited));
   // Every run hands over a fresh edited block, so exactly one block is new to the cache.
-  const cached = timed(() => cache.write(entries(withOneBlockEdited(doc, index))));
+  const cached = timed(() => cache.write(entries(withOneBlockEdited(doc, index))), 25);
   console.log(
     [
       `${label}: ${(text.length / 1e6).toFixed(2)} M characters, ${doc.content.length} top-level blocks`,
