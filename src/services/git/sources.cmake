@@ -1,1 +1,12 @@
 # Sources and tests of this service.
+target_sources(quirevale_core PRIVATE
+  src/services/git/git_runner.cpp
+  src/services/git/git_service.cpp
+  src/services/git/git_status.cpp
+  src/services/git/git_text.cpp)
+
+if(QUIREVALE_TESTS)
+  qv_add_test(git_test
+    tests/host/git_status_parse_test.cpp
+    tests/host/git_service_test.cpp)
+endif()

@@ -1,0 +1,353 @@
+// The Git commands against real repositories made in temporary folders,
+// with a real git. Nothing here reads the user's own Git configuration.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <initializer_list>
+
+#include "platform/process.h"
+#include "services/git/git_service.h"
+#include "support/bridge_client.h"
+#include "support/temp_dir.h"
+
+namespace qv {
+
+static void PrintTo(const GitChange& change, std::ostream* out) {
+  *out << "(" << change.path << ", " << change.status << ", " << (change.staged ? "staged" : "worktree") << ")";
+}
+
+namespace {
+
+using test::TempDir;
+using test::write_bytes;
+
+// Every git this program starts, and every git the tests start, sees a
+// private home and no system configuration; messages come out in English.
+class IsolatedGitEnvironment : public testing::Environment {
+ public:
+  void SetUp() override {
+    home_ = std::make_unique<TempDir>();
+    setenv("HOME", home_->path().c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (*home_ / "config").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (*home_ / "cache").c_str(), 1);
+    setenv("GIT_CONFIG_NOSYSTEM", "1", 1);
+    setenv("LC_ALL", "C", 1);
+    unsetenv("LANGUAGE");
+    unsetenv("GIT_DIR");
+    unsetenv("GIT_WORK_TREE");
+    // Folders made for "outside any repository" must stay outside, even if
+    // the temporary folder itself happens to sit inside a work tree.
+    setenv("GIT_CEILING_DIRECTORIES", std::filesystem::temp_directory_path().c_str(), 1);
+  }
+  void TearDown() override { home_.reset(); }
+
+ private:
+  std::unique_ptr<TempDir> home_;
+};
+const auto* const isolated_git = testing::AddGlobalTestEnvironment(new IsolatedGitEnvironment);
+
+std::string run_git_in(const std::string& dir, std::initializer_list<std::string> arguments) {
+  ProcessRequest request;
+  request.program = "git";
+  request.arguments = {"-C", dir};
+  request.arguments.insert(request.arguments.end(), arguments.begin(), arguments.end());
+  const auto outcome = run_process(request);
+  EXPECT_EQ(outcome.exit_code, 0) << "git " << *(arguments.begin()) << ": " << outcome.error_output;
+  return outcome.output;
+}
+
+/// A work tree with an identity and one branch "main".
+class Repo {
+ public:
+  Repo() : owned_(std::make_unique<TempDir>()), path_(owned_->path()) { init(); }
+  explicit Repo(std::string path) : path_(std::move(path)) { init(); }
+  const std::string& path() const { return path_; }
+  std::string file(const std::string& name) const { return path_ + "/" + name; }
+  std::string git(std::initializer_list<std::string> arguments) const { return run_git_in(path_, arguments); }
+  void write(const std::string& name, const std::string& text) const {
+    std::filesystem::create_directories(std::filesystem::path(file(name)).parent_path());
+    write_bytes(file(name), text);
+  }
+  void commit_file(const std::string& name, const std::string& text) const {
+    write(name, text);
+    git({"add", "--", name});
+    git({"commit", "-q", "-m", "add " + name});
+  }
+
+ private:
+  void init() const {
+    std::filesystem::create_directories(path_);
+    git({"init", "-q", "-b", "main"});
+    git({"config", "user.name", "Test User"});
+    git({"config", "user.email", "test@example.invalid"});
+    git({"config", "commit.gpgsign", "false"});
+  }
+  std::unique_ptr<TempDir> owned_;
+  std::string path_;
+};
+
+GitStatus status_of(const std::string& repo) {
+  auto outcome = git_status(repo);
+  if (auto* failure = std::get_if<GitFailure>(&outcome)) ADD_FAILURE() << failure->message;
+  return std::get_if<GitStatus>(&outcome) ? std::get<GitStatus>(outcome) : GitStatus{};
+}
+
+template <class T>
+std::string failure_of(const std::variant<T, GitFailure>& outcome) {
+  if (const auto* failure = std::get_if<GitFailure>(&outcome)) return failure->message;
+  return "(succeeded)";
+}
+
+TEST(GitStatusCommand, FreshRepositoryWithoutCommitsNamesItsBranch) {
+  Repo repo;
+  const auto status = status_of(repo.path());
+  EXPECT_EQ(status.branch, "main");
+  EXPECT_EQ(status.upstream, std::nullopt);
+  EXPECT_TRUE(status.changes.empty());
+}
+
+TEST(GitStatusCommand, CloneOfAnEmptyRepositoryKeepsBranchAndUpstreamApart) {
+  TempDir place;
+  run_git_in(place.path(), {"init", "-q", "--bare", "-b", "main", place / "up.git"});
+  run_git_in(place.path(), {"clone", "-q", place / "up.git", place / "clone"});
+  const auto status = status_of(place / "clone");
+  EXPECT_EQ(status.branch, "main");
+  EXPECT_EQ(status.upstream, "origin/main");
+}
+
+TEST(GitStatusCommand, DetachedHeadIsCalledHead) {
+  Repo repo;
+  repo.commit_file("a.md", "one\n");
+  repo.commit_file("b.md", "two\n");
+  repo.git({"checkout", "-q", "--detach", "HEAD~1"});
+  const auto status = status_of(repo.path());
+  EXPECT_EQ(status.branch, "HEAD");
+  EXPECT_EQ(status.upstream, std::nullopt);
+}
+
+TEST(GitStatusCommand, AheadBehindAndGoneUpstream) {
+  TempDir place;
+  run_git_in(place.path(), {"init", "-q", "--bare", "-b", "main", place / "up.git"});
+  Repo mine(place / "mine");
+  mine.git({"remote", "add", "origin", place / "up.git"});
+  mine.commit_file("a.md", "a\n");
+  mine.git({"push", "-q", "-u", "origin", "main"});
+
+  Repo theirs(place / "theirs");
+  theirs.git({"remote", "add", "origin", place / "up.git"});
+  theirs.git({"pull", "-q", "origin", "main"});
+  theirs.commit_file("theirs.md", "t\n");
+  theirs.git({"push", "-q", "origin", "main"});
+
+  mine.commit_file("b.md", "b\n");
+  mine.commit_file("c.md", "c\n");
+  mine.git({"fetch", "-q", "origin"});
+  auto status = status_of(mine.path());
+  EXPECT_EQ(status.branch, "main");
+  EXPECT_EQ(status.upstream, "origin/main");
+  EXPECT_EQ(status.ahead, 2u);
+  EXPECT_EQ(status.behind, 1u);
+
+  mine.git({"checkout", "-q", "-b", "topic"});
+  mine.git({"push", "-q", "-u", "origin", "topic"});
+  mine.git({"push", "-q", "origin", "--delete", "topic"});
+  mine.git({"fetch", "-q", "--prune", "origin"});
+  status = status_of(mine.path());
+  EXPECT_EQ(status.branch, "topic");
+  EXPECT_EQ(status.upstream, "origin/topic");
+  EXPECT_EQ(status.ahead, 0u);
+  EXPECT_EQ(status.behind, 0u);
+}
+
+TEST(GitStatusCommand, ChangesOnBothSidesRenamesUntrackedAndIgnored) {
+  Repo repo;
+  repo.commit_file(".gitignore", "*.log\n");
+  repo.commit_file("both.md", "1\n");
+  repo.commit_file("old.md", "stays the same\n");
+  repo.write("both.md", "2\n");
+  repo.git({"add", "both.md"});
+  repo.write("both.md", "3\n");
+  repo.git({"mv", "old.md", "new.md"});
+  repo.write("untracked.md", "u\n");
+  repo.write("debug.log", "ignored\n");
+  repo.write("笔记 草稿.md", "非 ASCII\n");
+
+  const std::vector<GitChange> expected = {
+      {"both.md", "M", true}, {"both.md", "M", false}, {"new.md", "R", true},
+      {"untracked.md", "??", false}, {"笔记 草稿.md", "??", false}};
+  auto changes = status_of(repo.path()).changes;
+  // git sorts its output by byte order, which is the order here as well.
+  EXPECT_EQ(changes, expected);
+}
+
+TEST(GitStatusCommand, WorksFromASubfolderOfTheWorkTree) {
+  Repo repo;
+  repo.commit_file("docs/a.md", "a\n");
+  repo.write("docs/a.md", "b\n");
+  const std::vector<GitChange> expected = {{"docs/a.md", "M", false}};
+  EXPECT_EQ(status_of(repo.file("docs")).changes, expected);
+}
+
+TEST(GitDiffCommand, WorkTreeIndexAndWholeRepository) {
+  Repo repo;
+  repo.commit_file("a.md", "old\n");
+  repo.commit_file("b.md", "b\n");
+  repo.write("a.md", "new\n");
+
+  const auto worktree = std::get<std::string>(git_diff(repo.path(), " a.md ", false));
+  EXPECT_NE(worktree.find("-old\n+new\n"), std::string::npos) << worktree;
+  EXPECT_EQ(worktree.back(), '\n');  // answered as printed, not trimmed
+  EXPECT_EQ(std::get<std::string>(git_diff(repo.path(), "a.md", true)), "");
+
+  repo.git({"add", "a.md"});
+  repo.write("b.md", "c\n");
+  const auto staged = std::get<std::string>(git_diff(repo.path(), "", true));
+  EXPECT_NE(staged.find("+new"), std::string::npos);
+  EXPECT_EQ(staged.find("b.md"), std::string::npos);
+  const auto everything = std::get<std::string>(git_diff(repo.path(), "  ", false));
+  EXPECT_NE(everything.find("b/b.md"), std::string::npos);
+  EXPECT_EQ(everything.find("a.md"), std::string::npos);
+}
+
+TEST(GitDiffCommand, NameWithBlanksFromStatusFindsItsDiff) {
+  Repo repo;
+  repo.commit_file("my notes.md", "before\n");
+  repo.write("my notes.md", "after\n");
+  const auto changes = status_of(repo.path()).changes;
+  ASSERT_EQ(changes.size(), 1u);
+  EXPECT_EQ(changes[0].path, "my notes.md");
+  const auto diff = std::get<std::string>(git_diff(repo.path(), changes[0].path, false));
+  EXPECT_NE(diff.find("+after"), std::string::npos) << diff;
+}
+
+TEST(GitDiffCommand, PathIsTakenLiterallyNotAsAPattern) {
+  Repo repo;
+  repo.commit_file("a.md", "a\n");
+  repo.commit_file("b.md", "b\n");
+  repo.write("a.md", "changed\n");
+  repo.write("b.md", "changed\n");
+  EXPECT_EQ(std::get<std::string>(git_diff(repo.path(), "*.md", false)), "");
+  EXPECT_EQ(std::get<std::string>(git_diff(repo.path(), ":(top)a.md", false)), "");
+  EXPECT_NE(std::get<std::string>(git_diff(repo.path(), "a.md", false)), "");
+}
+
+TEST(GitDiffCommand, BrokenIndexFailsWithGitsMessage) {
+  Repo repo;
+  write_bytes(repo.path() + "/.git/index", "not an index");
+  const auto message = failure_of(git_diff(repo.path(), "", false));
+  EXPECT_EQ(message.rfind("读取 Git 差异失败: ", 0), 0u) << message;
+  EXPECT_NE(message.find("index"), std::string::npos) << message;
+  const auto status_message = failure_of(git_status(repo.path()));
+  EXPECT_EQ(status_message.rfind("读取 Git 状态失败: ", 0), 0u) << status_message;
+}
+
+TEST(GitCommitCommand, MultiLineMessageAnswersHashAndSubject) {
+  Repo repo;
+  repo.write("a.md", "a\n");
+  repo.git({"add", "a.md"});
+  const auto answer = git_commit(repo.path(), "  Fix typo\n\nBody line\n");
+  const std::string hash = repo.git({"rev-parse", "--short", "HEAD"});
+  EXPECT_EQ(std::get<std::string>(answer), hash.substr(0, hash.size() - 1) + " Fix typo");
+  EXPECT_EQ(repo.git({"log", "-1", "--format=%B"}), "Fix typo\n\nBody line\n\n");
+}
+
+TEST(GitCommitCommand, BlankMessageIsRefusedBeforeGitCommits) {
+  Repo repo;
+  repo.write("a.md", "a\n");
+  repo.git({"add", "a.md"});
+  for (const char* blank : {"", "  \n\t", "\u3000"})
+    EXPECT_EQ(failure_of(git_commit(repo.path(), blank)), "提交信息不能为空");
+  EXPECT_EQ(status_of(repo.path()).changes, (std::vector<GitChange>{{"a.md", "A", true}}));
+
+  // The repository check comes first.
+  TempDir outside;
+  EXPECT_EQ(failure_of(git_commit(outside.path(), " ")).rfind("NOT_A_REPO|", 0), 0u);
+}
+
+TEST(GitCommitCommand, NothingStagedIsRecognised) {
+  Repo repo;
+  const std::string expected = "NOTHING_TO_COMMIT|没有需要提交的改动（工作区干净，或改动尚未暂存）";
+  EXPECT_EQ(failure_of(git_commit(repo.path(), "empty repository")), expected);
+  repo.commit_file("a.md", "a\n");
+  EXPECT_EQ(failure_of(git_commit(repo.path(), "clean")), expected);
+  repo.write("a.md", "changed but not staged\n");
+  EXPECT_EQ(failure_of(git_commit(repo.path(), "unstaged")), expected);
+  repo.write("new.md", "untracked only\n");
+  repo.git({"stash", "-q", "--", "a.md"});
+  EXPECT_EQ(failure_of(git_commit(repo.path(), "untracked")), expected);
+}
+
+TEST(GitCommitCommand, OtherFailuresCarryTheExitCodeAndGitsErrors) {
+  Repo repo;
+  repo.write("a.md", "a\n");
+  repo.git({"add", "a.md"});
+  repo.write(".git/hooks/pre-commit", "#!/bin/sh\necho 'refused by hook' >&2\nexit 1\n");
+  chmod(repo.file(".git/hooks/pre-commit").c_str(), 0755);
+  EXPECT_EQ(failure_of(git_commit(repo.path(), "blocked")), "git 提交失败（退出码 1）: refused by hook");
+}
+
+TEST(GitCommands, FolderOutsideAnyRepositoryIsNotARepo) {
+  TempDir outside;
+  const std::string expected = "NOT_A_REPO|" + outside.path() + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）";
+  EXPECT_EQ(failure_of(git_status(outside.path())), expected);
+  EXPECT_EQ(failure_of(git_diff(outside.path(), "a.md", false)), expected);
+  EXPECT_EQ(failure_of(git_commit(outside.path(), "message")), expected);
+  EXPECT_EQ(failure_of(git_status(outside / "missing")).rfind("NOT_A_REPO|" + outside.path() + "/missing ", 0), 0u);
+}
+
+TEST(GitCommands, EmptyRepositoryPathDoesNotMeanTheCurrentFolder) {
+  Repo repo;  // the host's own working folder is a repository...
+  const auto previous = std::filesystem::current_path();
+  std::filesystem::current_path(repo.path());
+  const auto message = failure_of(git_status(""));
+  std::filesystem::current_path(previous);
+  // ...yet an empty path names no folder at all.
+  EXPECT_EQ(message, "NOT_A_REPO| 不在 Git 仓库内（请选择仓库目录，或先执行 git init）");
+}
+
+// Through the real bridge program, as the page calls them.
+
+TEST(GitBridge, StatusRecordAndNotARepoOverTheBridge) {
+  Repo repo;
+  repo.write("a.md", "a\n");
+  test::BridgeClient bridge;
+  const auto reply = bridge.call("git_status", {{"repoPath", repo.path()}});
+  ASSERT_TRUE(reply["ok"].get<bool>()) << reply.dump();
+  EXPECT_EQ(reply["value"].dump(),
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"changes":[{"path":"a.md","status":"??","staged":false}]})");
+  TempDir outside;
+  const auto refused = bridge.call("git_diff", {{"repoPath", outside.path()}, {"path", ""}, {"staged", true}});
+  EXPECT_EQ(refused["error"], "NOT_A_REPO|" + outside.path() + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）");
+}
+
+TEST(GitBridge, PathWithoutGitGivesTheInstallMessage) {
+  Repo repo;
+  TempDir empty_bin;
+  test::BridgeClient bridge({.environment = {{"PATH", empty_bin.path()}}});
+  const std::string expected = "未找到 git 命令，请先安装 Git 并确保它在 PATH 中";
+  EXPECT_EQ(bridge.call("git_status", {{"repoPath", repo.path()}})["error"], expected);
+  EXPECT_EQ(bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", ""}, {"staged", false}})["error"], expected);
+  EXPECT_EQ(bridge.call("git_commit", {{"repoPath", repo.path()}, {"message", "m"}})["error"], expected);
+}
+
+TEST(GitBridge, GitSpeakingAnotherLanguageGivesTheGenericCommitFailure) {
+  // A stand-in git: says the folder is a repository, then refuses the commit
+  // in German, as a localised git would.
+  TempDir bin;
+  write_bytes(bin / "git",
+              "#!/bin/sh\n"
+              "case \"$3\" in\n"
+              "  rev-parse) echo .git; exit 0 ;;\n"
+              "  commit) echo 'Auf Branch main'; echo 'nichts zu committen, Arbeitsverzeichnis unverändert'; exit 1 ;;\n"
+              "esac\n"
+              "exit 2\n");
+  chmod((bin / "git").c_str(), 0755);
+  test::BridgeClient bridge({.environment = {{"PATH", bin.path()}}});
+  const auto reply = bridge.call("git_commit", {{"repoPath", bin.path()}, {"message", "Nachricht"}});
+  EXPECT_EQ(reply["error"], "git 提交失败（退出码 1）: ");
+}
+
+}  // namespace
+}  // namespace qv
