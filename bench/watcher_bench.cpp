@@ -66,7 +66,8 @@ std::vector<double> save_to_event(const std::string& path, std::size_t size, int
   table.watch(path, sink);
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
-    bytes[i % bytes.size()] = char('a' + i % 26);
+    std::string round = std::to_string(i) + ";";  // every save differs from the one before
+    bytes.replace(0, round.size(), round);
     write_file(path, bytes);
     auto saved = Clock::now();
     auto event = sink.wait(std::chrono::seconds(30));

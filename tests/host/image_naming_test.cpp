@@ -65,6 +65,7 @@ TEST(AssetDirName, NormalisesOrRefusesWithTheNameAsReceived) {
   } cases[] = {
       {R"(\img\shots\)", "img/shots", nullptr},
       {"  assets  ", "assets", nullptr},
+      {"\u3000图片\u00A0\t", "图片", nullptr},
       {"./img", "./img", nullptr},
       {"a//b/./c", "a//b/./c", nullptr},
       {"   ", nullptr, "资源目录名不能为空"},

@@ -12,11 +12,21 @@ namespace {
 
 constexpr std::size_t max_slug_characters = 48;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+// Unicode White_Space: a full-width or no-break space typed around the
+// name is trimmed like an ASCII one.
+constexpr std::string_view unicode_blanks[] = {
+    "\t", "\n", "\v", "\f", "\r", " ", "\u0085", "\u00A0", "\u1680", "\u2000", "\u2001", "\u2002", "\u2003",
+    "\u2004", "\u2005", "\u2006", "\u2007", "\u2008", "\u2009", "\u200A", "\u2028", "\u2029", "\u202F", "\u205F",
+    "\u3000"};
 
 std::string_view trim(std::string_view text) {
-  while (!text.empty() && is_blank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && is_blank(text.back())) text.remove_suffix(1);
+  for (bool trimmed = true; trimmed;) {
+    trimmed = false;
+    for (auto blank : unicode_blanks) {
+      if (text.starts_with(blank)) text.remove_prefix(blank.size()), trimmed = true;
+      if (text.ends_with(blank)) text.remove_suffix(blank.size()), trimmed = true;
+    }
+  }
   return text;
 }
 

@@ -159,7 +159,7 @@ bool FileWatch::drain_notifications() {
       // Lost notifications may have hidden a change: look again.
       if (event->mask & IN_Q_OVERFLOW) relevant = true;
       for (auto& target : targets_) {
-        if (event->wd != target.descriptor) continue;
+        if (target.descriptor < 0 || event->wd != target.descriptor) continue;
         if (event->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT)) {
           // The directory itself went away or moved: the path no longer
           // reaches the file it named, and this watch descriptor is spent.
