@@ -160,6 +160,16 @@ TEST(RenderCache, StoreFailuresAreReportedAndAnnounceNothing) {
   EXPECT_TRUE(sink.events.empty());
 }
 
+TEST(RenderCache, ClearThatCannotRecreateTheFolderFails) {
+  TempDir dir;
+  write_bytes(dir / "file", "a file where the cache folder should be");
+  RecordingSink sink;
+  const auto outcome = RenderCache(dir / "file").clear(sink);
+  ASSERT_TRUE(outcome.error.has_value());
+  EXPECT_EQ(outcome.error->rfind("无法重建渲染缓存目录: ", 0), 0u) << *outcome.error;
+  EXPECT_TRUE(sink.events.empty());
+}
+
 TEST(RenderCache, ClearFailureIsReportedWithoutAnEvent) {
   if (geteuid() == 0) GTEST_SKIP() << "root removes read-only folders anyway";
   TempDir dir;

@@ -1,11 +1,7 @@
 #include "services/render_cache/render_cache.h"
 
-#include <sys/stat.h>
-
 #include <array>
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +11,7 @@
 #include "lib/event_sink.h"
 #include "platform/digest.h"
 #include "platform/text.h"
+#include "services/files/atomic_write.h"
 
 namespace qv {
 
@@ -30,11 +27,20 @@ std::string_view trim_ascii_space(std::string_view text) {
   return text.substr(first, last - first + 1);
 }
 
-// The OS text of an error code, without the "generic:" decoration some
-// standard libraries add.
 std::string describe(const std::error_code& error) { return error.message(); }
 
-void log_broadcast_failure(const std::string& reason) {
+// A listener that cannot be reached must not turn a finished store or clear
+// into a failure; the page asks for the size again when it needs it.
+void send_stats(EventSink& events, const CacheStats& stats) {
+  std::string reason;
+  try {
+    events.emit(render_cache_changed_event, cache_stats_json(stats));
+    return;
+  } catch (const std::exception& failure) {
+    reason = failure.what();
+  } catch (...) {
+    reason = "未知错误";
+  }
   std::fprintf(stderr, "[quirevale] 广播缓存统计失败：%s\n", reason.c_str());
 }
 
@@ -94,12 +100,9 @@ std::optional<std::string> RenderCache::store(std::string_view kind, std::string
   fs::create_directories(renders_dir_, error);
   if (error) return "无法创建渲染缓存目录: " + describe(error);
   const std::string path = entry_path(kind, code, theme);
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return "无法写入渲染缓存 " + path + ": " + std::strerror(errno);
-  const bool written = std::fwrite(svg.data(), 1, svg.size(), file) == svg.size();
-  const int write_errno = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) return "无法写入渲染缓存 " + path + ": " + std::strerror(written ? errno : write_errno);
+  // Through a temporary sibling, so a look-up running at the same time, or
+  // the next start after a crash, never finds half a drawing.
+  if (auto failure = write_file_atomically(path, svg)) return "无法写入渲染缓存 " + path + ": " + *failure;
   return std::nullopt;
 }
 
@@ -144,24 +147,10 @@ CacheClearOutcome RenderCache::clear(EventSink& events) const {
   fs::create_directories(renders_dir_, error);
   if (error) return {{}, "无法重建渲染缓存目录: " + describe(error)};
   const CacheStats after = stats();
-  try {
-    events.emit(render_cache_changed_event, cache_stats_json(after));
-  } catch (const std::exception& failure) {
-    log_broadcast_failure(failure.what());
-  } catch (...) {
-    log_broadcast_failure("未知错误");
-  }
+  send_stats(events, after);
   return {after, std::nullopt};
 }
 
-void RenderCache::announce(EventSink& events) const {
-  try {
-    events.emit(render_cache_changed_event, cache_stats_json(stats()));
-  } catch (const std::exception& failure) {
-    log_broadcast_failure(failure.what());
-  } catch (...) {
-    log_broadcast_failure("未知错误");
-  }
-}
+void RenderCache::announce(EventSink& events) const { send_stats(events, stats()); }
 
 }  // namespace qv
