@@ -15,3 +15,6 @@ if(QUIREVALE_TESTS)
     tests/host/files/paths_test.cpp
     tests/host/files/file_commands_bridge_test.cpp)
 endif()
+
+add_executable(file_service_bench bench/file_service_bench.cpp)
+target_link_libraries(file_service_bench PRIVATE quirevale_core)

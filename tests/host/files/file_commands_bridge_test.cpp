@@ -83,6 +83,9 @@ TEST_F(FileCommands, WriteFileFailuresKeepWhatWasThere) {
             "无法创建目录 " + home / "blocker" + ": Not a directory");
   EXPECT_EQ(error_of(bridge.call("write_file", {{"path", home.path() + "/"}, {"content", "x"}})),
             "非法文件路径：" + home.path() + "/");
+  std::string cut_short = home / "blocker";
+  cut_short += std::string("\0/../a.md", 9);
+  EXPECT_EQ(error_of(bridge.call("write_file", {{"path", cut_short}, {"content", "x"}})), "非法文件路径：" + cut_short);
   EXPECT_EQ(read_bytes(home / "blocker"), "keep");
   for (const auto& entry : fs::directory_iterator(home.path()))
     EXPECT_EQ(entry.path().filename().string().find(".quirevale-"), std::string::npos) << entry.path();
