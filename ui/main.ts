@@ -1,5 +1,6 @@
 // Page entry: mounts the application root. The start-up sequence and the
 // window frame are handed to the root here as they arrive.
+import { exposeForAutomation } from './shell/automation';
 import { getAppDirs } from './shell/commands';
 import { isDesktop } from './shell/host';
 import { mountApplication } from './shell/mount';
@@ -12,3 +13,5 @@ mountApplication(document, {
     return true;
   },
 });
+
+exposeForAutomation();

@@ -1,0 +1,65 @@
+// End-to-end runner: each suite starts its own window; every case is run
+// and reported; the closing line reads "N passed, N failed".
+import { spawnSync } from 'node:child_process';
+import path from 'node:path';
+import { repoRoot } from './harness.mjs';
+import { shellCases } from './shell.e2e.mjs';
+
+const suites = [shellCases()];
+let passed = 0;
+let failed = 0;
+
+function report(ok, name, error) {
+  if (ok) {
+    passed += 1;
+    console.log(`  ok   ${name}`);
+  } else {
+    failed += 1;
+    console.log(`  FAIL ${name}\n${String(error?.stack ?? error).replace(/^/gm, '       ')}`);
+  }
+}
+
+// The web-view test program checks the bridge's own origin check on a real
+// web view showing foreign documents; its cases count with the rest.
+function runWebViewProgram() {
+  const program = process.env.QUIREVALE_WEBVIEW_TEST ?? path.join(repoRoot, 'build', 'tests', 'web_view_bridge_test');
+  console.log('web view bridge (test program)');
+  const run = spawnSync(program, ['--gtest_brief=0'], { encoding: 'utf8', timeout: 180000 });
+  if (run.error) return report(false, 'web_view_bridge_test runs', run.error);
+  const lines = `${run.stdout}`.split('\n');
+  let seen = 0;
+  for (const line of lines) {
+    const match = /^\[\s+(OK|FAILED)\s+\] (\S+) \(/.exec(line);
+    if (!match) continue;
+    seen += 1;
+    report(match[1] === 'OK', match[2], `${run.stdout}\n${run.stderr}`);
+  }
+  if (seen === 0 || run.status !== 0)
+    report(false, 'web_view_bridge_test exits cleanly', `exit ${run.status}\n${run.stdout}\n${run.stderr}`);
+}
+
+const only = process.argv[2];
+for (const suite of suites) {
+  console.log(suite.name);
+  try {
+    await suite.before();
+  } catch (error) {
+    report(false, `${suite.name}: start`, error);
+    await suite.after().catch(() => {});
+    continue;
+  }
+  for (const [name, run] of Object.entries(suite.cases)) {
+    if (only && !name.includes(only)) continue;
+    try {
+      await run();
+      report(true, name);
+    } catch (error) {
+      report(false, name, error);
+    }
+  }
+  await suite.after().catch(() => {});
+}
+if (!only) runWebViewProgram();
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed === 0 ? 0 : 1);
