@@ -7,12 +7,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
 
+#include "platform/process.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -80,10 +80,10 @@ class ReadOnlyDirectoryScope {
  public:
   explicit ReadOnlyDirectoryScope(std::string dir) : dir_(std::move(dir)) {
     ::chmod(dir_.c_str(), 0555);
-    if (::geteuid() == 0) immutable_ = run("chattr +i '" + dir_ + "' 2>/dev/null");
+    if (::geteuid() == 0) immutable_ = chattr("+i");
   }
   ~ReadOnlyDirectoryScope() {
-    if (immutable_) run("chattr -i '" + dir_ + "'");
+    if (immutable_) chattr("-i");
     ::chmod(dir_.c_str(), 0755);
   }
   bool effective() const {
@@ -96,7 +96,10 @@ class ReadOnlyDirectoryScope {
   }
 
  private:
-  static bool run(const std::string& command) { return std::system(command.c_str()) == 0; }
+  bool chattr(const std::string& change) const {
+    auto outcome = run_process({.program = "chattr", .arguments = {change, dir_}});
+    return outcome.state == ProcessOutcome::State::exited && outcome.exit_code == 0;
+  }
   std::string dir_;
   bool immutable_ = false;
 };
