@@ -3,6 +3,7 @@ import { blockToMdast } from './blockToMdast';
 import { splitTrailingLineEnds, withoutTrailingLineEnds } from './lineEnds';
 import { writeMdastBlock } from './markdownWriter';
 import { type JsonObject, isJsonObject, nodeType, textAttribute } from './nodeAccess';
+import { isAbsorbedByList } from './listAbsorption';
 import { isOpenFence } from './openFence';
 import { reusableSource } from './sourceReuse';
 
@@ -42,7 +43,7 @@ const FENCED_TYPES = new Set(['codeBlock', 'mermaid', 'mathBlock']);
  * `previous` is the last non-empty piece before this one. It matters only
  * where joining would fuse two blocks into one when read back: a list after a
  * list with the same marker is written with the other marker, and a stored
- * source that begins with indentation after a list is written anew.
+ * source indented deep enough to continue a list before it is written anew.
  */
 export function writeBlockPiece(block: unknown, previous: MarkdownPiece | null): MarkdownPiece {
   if (!isJsonObject(block) || nodeType(block) === null) return EMPTY_PIECE;
@@ -50,21 +51,20 @@ export function writeBlockPiece(block: unknown, previous: MarkdownPiece | null):
     return wholeDocumentPiece(block);
   }
   const kind = LIST_KINDS[block.type as string] ?? null;
-  const previousMarker = previous?.listMarker ?? null;
   const stored = reusableSource(block);
   if (stored !== null) {
     const text = withoutTrailingLineEnds(stored);
-    if (!fusesWithPrevious(block, text, kind, previousMarker)) return storedPiece(block, text, kind);
+    if (!fusesWithPrevious(block, text, kind, previous)) return storedPiece(block, text, kind);
   }
-  return writtenPiece(block, kind, previousMarker);
+  return writtenPiece(block, kind, previous?.listMarker ?? null);
 }
 
-function fusesWithPrevious(block: JsonObject, text: string, kind: ListKind | null, previousMarker: string | null): boolean {
-  if (previousMarker === null) return false;
-  if (kind !== null) return listMarker(text, kind) === previousMarker;
-  // An indented line after a list continues the list's last item; a raw
-  // block is never rewritten, so it keeps its text.
-  return block.type !== 'rawBlock' && /^[ \t]/.test(text);
+function fusesWithPrevious(block: JsonObject, text: string, kind: ListKind | null, previous: MarkdownPiece | null): boolean {
+  if (!previous || previous.listMarker === null) return false;
+  if (kind !== null) return listMarker(text, kind) === previous.listMarker;
+  // Indented deep enough, the text would continue the list's last item. A raw
+  // block is never rewritten, so it keeps its text either way.
+  return block.type !== 'rawBlock' && /^[ \t]/.test(text) && isAbsorbedByList(previous.text, text);
 }
 
 function storedPiece(block: JsonObject, text: string, kind: ListKind | null): MarkdownPiece {

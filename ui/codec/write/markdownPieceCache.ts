@@ -3,7 +3,8 @@ import { type MarkdownPiece, writeBlockPiece } from './markdownPiece';
 
 interface CachedPiece {
   readonly piece: MarkdownPiece;
-  readonly previousMarker: string | null;
+  /** The text of the list piece it was written after, if any: all a piece ever depends on. */
+  readonly previousList: string | null;
 }
 
 /**
@@ -32,11 +33,11 @@ export class MarkdownPieceCache<Key extends object = object> {
   }
 
   #pieceFor(key: Key, block: () => unknown, previous: MarkdownPiece | null): MarkdownPiece {
-    const previousMarker = previous?.listMarker ?? null;
+    const previousList = previous?.listMarker != null ? previous.text : null;
     const cached = this.#pieces.get(key);
-    if (cached && (!cached.piece.dependsOnPrevious || cached.previousMarker === previousMarker)) return cached.piece;
+    if (cached && (!cached.piece.dependsOnPrevious || cached.previousList === previousList)) return cached.piece;
     const piece = writeBlockPiece(block(), previous);
-    this.#pieces.set(key, { piece, previousMarker });
+    this.#pieces.set(key, { piece, previousList });
     return piece;
   }
 }

@@ -103,6 +103,11 @@ describe('the join', () => {
     expect(documentToMarkdown(d)).toBe('- a\n\n```\nx\n```\n');
   });
 
+  test('a stored indented block not deep enough to continue the list keeps its text', () => {
+    const d = doc(withSource(ol(100, li(p('a'))), '100. a'), withSource(code(null, 'x'), '    x'));
+    expect(documentToMarkdown(d)).toBe('100. a\n\n    x\n');
+  });
+
   test('a stored fence left open at the end is closed once a block follows it', () => {
     const open = withSource(code('js', 'x\n'), '```js\nx\n');
     expect(documentToMarkdown(doc(open))).toBe('```js\nx\n');
