@@ -214,8 +214,15 @@ TEST_F(ImageAssets, MissingSourcesAndPathsAreNamed) {
   EXPECT_EQ(reply["error"], "读取源图片失败 " + (pictures_ / "none.png") + ": No such file or directory");
   auto dims = bridge_.call("image_dimensions", {{"path", pictures_ / "none.png"}});
   EXPECT_EQ(dims["error"], "无法读取图片尺寸 " + (pictures_ / "none.png") + ": No such file or directory");
-  auto unknown = bridge_.call("image_dimensions", {{"path", pictures_.path()}});
-  EXPECT_FALSE(unknown["ok"]);
+  auto folder = bridge_.call("copy_image_to_assets",
+                             {{"source", pictures_.path()}, {"projectDir", project_.path()}, {"assetDirName", "a"}});
+  EXPECT_EQ(folder["error"], "读取源图片失败 " + pictures_.path() + ": Is a directory");
+  // A pipe would block the reader for good; it is refused before any read.
+  ASSERT_EQ(::mkfifo((pictures_ / "pipe.png").c_str(), 0600), 0);
+  EXPECT_EQ(copy(pictures_ / "pipe.png")["error"], "读取源图片失败 " + (pictures_ / "pipe.png") + ": 不是普通文件");
+  EXPECT_EQ(bridge_.call("image_dimensions", {{"path", pictures_ / "pipe.png"}})["error"],
+            "无法读取图片尺寸 " + (pictures_ / "pipe.png") + ": 不是普通文件");
+  EXPECT_TRUE(project_is_empty());
 }
 
 TEST_F(ImageAssets, AnAssetPathBlockedByAFileIsReported) {

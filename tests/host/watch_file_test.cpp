@@ -1,6 +1,7 @@
 // Following outside changes to a watched file, through quirevale-bridge,
 // with the save patterns that real editors use.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -206,6 +207,15 @@ TEST_F(WatchFile, ALinkedFileIsFollowedToWhereItLives) {
   watch(docs_ / "a.md");
   write_bytes(home_ / "real/a.md", "b\n");
   expect_changed(docs_ / "a.md", "b\n");
+}
+
+TEST_F(WatchFile, APipeUnderTheWatchedNameSendsNothingAndNeverBlocks) {
+  ASSERT_EQ(::mkfifo((docs_ / "a.md").c_str(), 0600), 0);
+  watch(docs_ / "a.md");
+  fs::permissions(docs_ / "a.md", fs::perms::owner_all);
+  expect_quiet();
+  EXPECT_TRUE(bridge_.call("unwatch_file", {{"path", docs_ / "a.md"}})["ok"]);
+  EXPECT_EQ(bridge_.finish(), 0);
 }
 
 TEST_F(WatchFile, TheBridgeEndsCleanlyWithWatchesStillActive) {

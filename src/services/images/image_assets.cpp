@@ -34,33 +34,50 @@ class FileDescriptor {
   int fd_;
 };
 
-int open_for_reading(const std::string& path) {
-  if (contains_nul(path)) {
-    errno = EINVAL;
-    return -1;
-  }
+/// Opens a regular file for reading, or answers why not. Devices and pipes
+/// are refused before any read: a pipe would block the caller for good and
+/// a device such as /dev/zero never ends.
+std::variant<int, std::string> open_regular_file(const std::string& path) {
+  using Outcome = std::variant<int, std::string>;
+  if (contains_nul(path)) return Outcome(std::in_place_index<1>, nul_in_path_text);
   int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
-  return fd;
+  if (fd < 0) return Outcome(std::in_place_index<1>, os_error_text(errno));
+  struct stat details{};
+  std::optional<std::string> refusal;
+  if (::fstat(fd, &details) != 0) {
+    refusal = os_error_text(errno);
+  } else if (S_ISDIR(details.st_mode)) {
+    refusal = os_error_text(EISDIR);
+  } else if (!S_ISREG(details.st_mode)) {
+    refusal = "不是普通文件";
+  } else {
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  if (refusal) {
+    ::close(fd);
+    return Outcome(std::in_place_index<1>, *refusal);
+  }
+  return Outcome(std::in_place_index<0>, fd);
 }
 
 /// The whole file, or the system's description of why not.
 std::variant<std::string, std::string> read_whole_file(const std::string& path) {
-  if (contains_nul(path)) return std::variant<std::string, std::string>(std::in_place_index<1>, nul_in_path_text);
-  FileDescriptor file(open_for_reading(path));
-  auto failure = [] { return std::variant<std::string, std::string>(std::in_place_index<1>, os_error_text(errno)); };
-  if (file.get() < 0) return failure();
+  using Outcome = std::variant<std::string, std::string>;
+  auto opened = open_regular_file(path);
+  if (opened.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(opened));
+  FileDescriptor file(std::get<0>(opened));
   std::string bytes;
   char buffer[65536];
   for (;;) {
     ssize_t got = ::read(file.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return failure();
+    if (got < 0) return Outcome(std::in_place_index<1>, os_error_text(errno));
     if (got == 0) break;
     bytes.append(buffer, std::size_t(got));
   }
-  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(bytes));
+  return Outcome(std::in_place_index<0>, std::move(bytes));
 }
 
 std::string header_failure_message(const HeaderFailure& failure) {
@@ -163,9 +180,9 @@ std::variant<ImageSize, std::string> image_dimensions(const std::string& path) {
   auto refuse = [&](const std::string& error) {
     return Outcome(std::in_place_index<1>, "无法读取图片尺寸 " + path_text(path) + ": " + error);
   };
-  if (contains_nul(path)) return refuse(nul_in_path_text);
-  FileDescriptor file(open_for_reading(path));
-  if (file.get() < 0) return refuse(os_error_text(errno));
+  auto opened = open_regular_file(path);
+  if (opened.index() == 1) return refuse(std::get<1>(opened));
+  FileDescriptor file(std::get<0>(opened));
   FileByteSource source(file.get());
   auto header = read_image_header(source);
   if (auto* failure = std::get_if<HeaderFailure>(&header)) {

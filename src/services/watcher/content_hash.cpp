@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <openssl/evp.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,10 +14,17 @@ namespace qv {
 std::variant<std::string, int> file_content_hash(const std::string& path) {
   if (path.find('\0') != std::string::npos) return EINVAL;
   int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking until we know it is a regular file: opening a pipe would
+  // otherwise hang the worker, and with it `unwatch` and shutdown.
+  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   while (fd < 0 && errno == EINTR);
   if (fd < 0) return errno;
   std::unique_ptr<int, void (*)(int*)> closer(&fd, [](int* f) { ::close(*f); });
+  struct stat details{};
+  if (::fstat(fd, &details) != 0) return errno;
+  if (S_ISDIR(details.st_mode)) return EISDIR;
+  if (!S_ISREG(details.st_mode)) return EINVAL;
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
 
   std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
   if (!context || EVP_DigestInit_ex(context.get(), EVP_sha256(), nullptr) != 1) return ENOMEM;
