@@ -10,3 +10,7 @@ if(QUIREVALE_TESTS)
     tests/host/git_status_parse_test.cpp
     tests/host/git_service_test.cpp)
 endif()
+
+# git_status on a large repository; not built by default.
+add_executable(git_status_bench EXCLUDE_FROM_ALL bench/git_status_bench.cpp)
+target_link_libraries(git_status_bench PRIVATE quirevale_core)
