@@ -65,6 +65,7 @@ export function isBlank(line: string): boolean {
 const LIST_MARKER = /^(?:[-+*]|\d{1,9}[.)])(?:[ \t\r]|$)/;
 
 function canStartPiece(line: string): boolean {
+  if (isBlank(line)) return false;
   const first = line.charCodeAt(0);
   switch (first) {
     case 0x20: // space
