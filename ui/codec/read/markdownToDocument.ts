@@ -5,7 +5,7 @@ import { DEFAULT_PIECE_LENGTH, parseInPieces, type ParsedPiece } from './chunked
 import type { ConversionContext } from './conversionContext';
 import { convertBlock } from './convertBlock';
 import { messages } from './diagnostics';
-import { sourceSlice } from './sourceText';
+import { blockSourceSlice } from './sourceText';
 
 /** Tuning for tests and benchmarks; the result never depends on it. */
 export interface ReadOptions {
@@ -40,7 +40,7 @@ function convertPiece(piece: ParsedPiece, content: JsonNode[], diagnostics: stri
     const block = convertBlock(child, 0, true, context);
     if (!block) continue;
     const sourceHash = blockHash(block);
-    block.attrs = { ...block.attrs, source: sourceSlice(piece.source, child), sourceHash };
+    block.attrs = { ...block.attrs, source: blockSourceSlice(piece.source, child), sourceHash };
     content.push(block);
   }
 }

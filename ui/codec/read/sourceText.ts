@@ -47,3 +47,22 @@ function stripContainerPrefix(line: string, column: number): string {
   }
   return line.slice(index);
 }
+
+/**
+ * The source of a top-level block: its slice, widened to the start of its first
+ * line when only spaces and tabs precede it there. The parser starts a block
+ * after that indentation, but an indented fence strips as much indentation from
+ * its content lines as the fence has; cut off, the stored text would read back
+ * as different code.
+ */
+export function blockSourceSlice(source: SourceText, node: SyntaxNode): string {
+  const start = startOffset(node);
+  const end = endOffset(node);
+  if (start === undefined || end === undefined) return '';
+  const text = source.text;
+  let from = source.base + start;
+  let i = from;
+  while (i > source.base && (text.charCodeAt(i - 1) === 0x20 || text.charCodeAt(i - 1) === 0x09)) i--;
+  if (i === source.base || text.charCodeAt(i - 1) === 0x0a || text.charCodeAt(i - 1) === 0x0d) from = i;
+  return text.slice(from, source.base + end);
+}

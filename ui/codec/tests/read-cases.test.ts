@@ -193,6 +193,14 @@ describe('markdownToDocument: sources and fingerprints', () => {
     expect(doc.content[0].attrs?.sourceHash).toMatch(/^[0-9a-f]{16}$/);
   });
 
+  test.each([
+    ['indented fence', '   ```\n   c\n   ```\n', '   ```\n   c\n   ```'],
+    ['indented paragraph after a list', '10. a\n\n   text\n', '   text'],
+    ['indented math block', ' $$\n x\n $$', ' $$\n x\n $$'],
+  ])('a top-level %s keeps its first line\'s indentation in its source', (_name, text, source) => {
+    expect(blocks(text).at(-1)?.attrs?.source).toBe(source);
+  });
+
   test('a setext heading keeps its underline in its source', () => {
     expect(blocks('Title\n=====\n')[0].attrs?.source).toBe('Title\n=====');
   });
