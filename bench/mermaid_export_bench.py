@@ -49,16 +49,17 @@ def diagram(index):
 
 
 def bench_mermaid(bridge, sidecar, label, runs):
-    drawn, cached = [], []
+    drawn, cached, drawn_codes = [], [], []
     for i in range(runs):
         seconds, reply = timed(bridge, "render_mermaid", {"code": diagram(i) + f"%% {label}", "theme": "default",
                                                           "sidecar": sidecar})
         if not reply["ok"]:
-            print(f"  {label}: drawing failed: {reply['error'][:120]}")
+            print(f"  {label}: drawing failed after {seconds:.1f} s: {reply['error'][:60]}")
             continue
         assert reply["value"]["cached"] is False
         drawn.append(seconds)
-    for i in range(runs):
+        drawn_codes.append(i)
+    for i in drawn_codes:
         for _ in range(20):
             seconds, reply = timed(bridge, "render_mermaid", {"code": diagram(i) + f"%% {label}", "theme": "Default",
                                                               "sidecar": sidecar})
@@ -70,6 +71,20 @@ def bench_mermaid(bridge, sidecar, label, runs):
     if cached:
         print(f"  {label}: cached  median {statistics.median(cached) * 1000:9.3f} ms  (n={len(cached)}, "
               f"p95 {sorted(cached)[int(len(cached) * 0.95)] * 1000:.3f})")
+
+
+def bench_raw_mmdc(program, env, runs):
+    """mermaid-cli on its own, without the host's 10-second limit."""
+    times = []
+    for i in range(runs):
+        started = time.perf_counter()
+        done = subprocess.run([program, "-i", "-", "-o", "-", "-t", "default"], input=diagram(1000 + i),
+                              capture_output=True, text=True, env=env)
+        if done.returncode == 0 and "<svg" in done.stdout:
+            times.append(time.perf_counter() - started)
+    if times:
+        print(f"  mermaid-cli alone (no limit): median {statistics.median(times):.2f} s "
+              f"(n={len(times)}, min {min(times):.2f}, max {max(times):.2f})")
 
 
 def hundred_pages():
@@ -112,15 +127,18 @@ def main():
                    XDG_CONFIG_HOME=os.path.join(home, "config"),
                    QUIREVALE_BROWSER=os.path.join(ROOT, "tests/host/fixtures/chromium-for-tests"))
         bridge = Bridge(build_dir, env)
+        print(f"load average at the start: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
         print("render_mermaid")
         bench_mermaid(bridge, os.path.join(ROOT, "tests/host/fixtures/mmdc-prints-svg"), "stand-in script", 10)
         real = os.path.join(ROOT, "tools/mmdc/mmdc")
         if os.path.exists(os.path.join(ROOT, "tools/mmdc/node_modules/@mermaid-js/mermaid-cli")):
             bench_mermaid(bridge, real, "mermaid-cli", 5)
+            bench_raw_mmdc(real, env, 3)
         else:
             print("  mermaid-cli: not installed in tools/mmdc (scripts/setup.sh installs it)")
         print("export_pdf")
         bench_pdf(bridge, home, 3)
+        print(f"load average at the end: {os.getloadavg()[0]:.1f} on {os.cpu_count()} cores")
         bridge.close()
 
 

@@ -174,6 +174,10 @@ TEST_F(SidecarTest, MissingSidecarIsUnavailableAndDetectAgrees) {
   EXPECT_EQ(render("graph TD", "default", nullptr)["value"]["cached"], false);
   EXPECT_EQ(bridge().call("detect_diagram_tools", {{"sidecar", " " + fixture("mmdc-exits-1") + " "}})["value"],
             json({{"mmdc", fixture("mmdc-exits-1")}}));
+  // A file that cannot be run is found but fails to start.
+  test::write_bytes(bin / "not-a-program", "#!/bin/sh\n");
+  EXPECT_EQ(render("graph LR", "default", bin / "not-a-program")["error"],
+            "无法启动 mmdc（" + bin / "not-a-program" + "）: Permission denied");
 }
 
 TEST_F(SidecarTest, NoMmdcOnPathNamesTheInstallCommand) {

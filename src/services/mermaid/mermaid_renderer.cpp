@@ -8,6 +8,7 @@
 #include "services/mermaid/mmdc_locator.h"
 #include "services/mermaid/svg_output.h"
 #include "services/mermaid/unicode_trim.h"
+#include "services/files/path_text.h"
 #include "services/render_cache/render_cache.h"
 
 namespace qv {
@@ -33,7 +34,7 @@ std::variant<RenderResult, std::string> judge_outcome(const ProcessOutcome& outc
   using State = ProcessOutcome::State;
   switch (outcome.state) {
     case State::not_started:
-      return "无法启动 mmdc（" + program + "）: " + outcome.start_error;
+      return "无法启动 mmdc（" + path_text(program) + "）: " + outcome.start_error;
     case State::timed_out:
       return std::string(
           "MMDC_TIMEOUT|mmdc 渲染超时（超过 10 秒），进程已终止；请检查图表规模或 mermaid-cli 是否正常");

@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "services/files/path_text.h"
 #include "services/mermaid/unicode_trim.h"
 
 namespace qv {
@@ -80,7 +81,8 @@ std::variant<MmdcProgram, std::string> resolve_mmdc(const std::optional<std::str
 std::optional<std::string> detect_mmdc(const std::optional<std::string>& sidecar,
                                        const std::optional<std::string>& path_variable) {
   auto resolved = resolve_mmdc(sidecar, path_variable);
-  if (auto* program = std::get_if<MmdcProgram>(&resolved)) return program->path;
+  // Answered as text: a PATH folder's name need not be UTF-8.
+  if (auto* program = std::get_if<MmdcProgram>(&resolved)) return path_text(program->path);
   return std::nullopt;
 }
 
