@@ -1,5 +1,6 @@
 #include "gtk/bridge_transport.h"
 
+#include <cstdlib>
 #include <iostream>
 
 #include "gtk/event_script.h"
@@ -33,6 +34,16 @@ class PendingReply {
   WebKitScriptMessageReply* reply_;
   GRef<JSCContext> context_;
 };
+
+// For the start-up benchmark: with QUIREVALE_TRACE_STARTUP set, the first
+// command the page sends is logged with the wall-clock time in milliseconds,
+// which the benchmark compares with the moment it started the process.
+void trace_first_command(const std::string& name) {
+  static bool traced = false;
+  if (traced || !std::getenv("QUIREVALE_TRACE_STARTUP")) return;
+  traced = true;
+  std::cerr << "[quirevale] first-command " << name << " at " << g_get_real_time() / 1000 << std::endl;
+}
 
 json parse_message(JSCValue* message) {
   if (!jsc_value_is_object(message)) return json();
@@ -84,6 +95,7 @@ void BridgeTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply)
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
     return pending.answer(CommandResult::failure("桥接请求格式错误：需要 {cmd, args} 对象"));
   json args = request.contains("args") ? request["args"] : json::object();
+  trace_first_command(request["cmd"].get<std::string>());
   dispatcher_->call(request["cmd"].get<std::string>(), args,
                     [pending](const CommandResult& result) { pending.answer(result); });
 }

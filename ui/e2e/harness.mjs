@@ -61,10 +61,24 @@ export function isolatedHome() {
 
 /**
  * Starts WebKitWebDriver and a session on the app. `appArgs` follow
- * --automation on the app's command line. Answers { driver, home, output,
+ * --automation on the app's command line (left out with automation: false). Answers { driver, home, output,
  * close }; `output` collects the app's and the driver's standard error.
  */
-export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {} } = {}) {
+const liveDrivers = new Set();
+
+/** Ends every driver process group still running (and the windows they started). */
+export function killLiveDrivers() {
+  for (const pid of liveDrivers) {
+    try {
+      process.kill(-pid, 'SIGTERM');
+    } catch {
+      // already ended
+    }
+  }
+  liveDrivers.clear();
+}
+
+export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true } = {}) {
   const port = await freePort();
   const output = { text: '' };
   const child = spawn('WebKitWebDriver', [`--port=${port}`], {
@@ -72,6 +86,7 @@ export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv =
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
   });
+  liveDrivers.add(child.pid);
   child.stdout.on('data', (d) => (output.text += d));
   child.stderr.on('data', (d) => (output.text += d));
   let driver;
@@ -86,6 +101,7 @@ export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv =
     } catch {
       // already ended
     }
+    liveDrivers.delete(child.pid);
     rmSync(home.root, { recursive: true, force: true });
   };
   try {
@@ -94,7 +110,7 @@ export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv =
       .usingServer(`http://127.0.0.1:${port}`)
       .withCapabilities({
         browserName: 'quirevale',
-        'webkitgtk:browserOptions': { binary: appBinary, args: ['--automation', ...appArgs] },
+        'webkitgtk:browserOptions': { binary: appBinary, args: automation ? ['--automation', ...appArgs] : appArgs },
       })
       .build();
     await driver.manage().setTimeouts({ script: 30000, pageLoad: 30000 });

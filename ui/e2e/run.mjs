@@ -3,9 +3,9 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
-import { shellCases } from './shell.e2e.mjs';
+import { automationCases, shellCases } from './shell.e2e.mjs';
 
-const suites = [shellCases()];
+const suites = [shellCases(), automationCases()];
 let passed = 0;
 let failed = 0;
 

@@ -1,9 +1,10 @@
 // The window shell, end to end: the page, the bridge from the page, the
 // start-up file, and the walls around the app's origin.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { existsSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { appPageUrl, invokeFromPage, isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
+import { appPageUrl, invokeFromPage, isolatedHome, killLiveDrivers, sleep, startApp, waitFor } from './harness.mjs';
 
 const APP_ID = 'top.brightfield.quirevale';
 
@@ -138,7 +139,7 @@ export function shellCases() {
         assert.equal((await driver.getAllWindowHandles()).length, 1);
       },
 
-      async 'the picture scheme serves regular files and refuses directories and FIFOs'() {
+      async 'the picture scheme serves regular files and refuses directories, devices and FIFOs'() {
         const { driver } = app;
         const png = path.join(home.work, 'dot.png');
         // 1×1 transparent PNG
@@ -160,6 +161,35 @@ export function shellCases() {
         assert.equal(await load(`quirevale-file://${home.work}`), 'refused');
         assert.equal(await load(`quirevale-file://${path.join(home.work, 'none.png')}`), 'refused');
         assert.equal(await load('quirevale-file:///dev/zero'), 'refused');
+        const fifo = path.join(home.work, 'pipe.png');
+        assert.equal(spawnSync('mkfifo', [fifo]).status, 0);
+        assert.equal(await load(`quirevale-file://${fifo}`), 'refused');
+      },
+    },
+  };
+}
+
+/** Without --automation the window refuses to be driven. */
+export function automationCases() {
+  return {
+    name: 'automation flag',
+    async before() {},
+    async after() {},
+    cases: {
+      async 'without --automation no WebDriver session can take the window'() {
+        let app;
+        const attempt = startApp({ automation: false }).then((started) => {
+          app = started;
+          return 'session';
+        });
+        const outcome = await Promise.race([
+          attempt.catch((error) => `refused: ${error.message.split('\n')[0]}`),
+          sleep(30000).then(() => 'no session within 30 s'),
+        ]);
+        await app?.close();
+        killLiveDrivers();
+        console.log(`       (${outcome})`);
+        assert.notEqual(outcome, 'session', 'a driver took a window started without --automation');
       },
     },
   };
