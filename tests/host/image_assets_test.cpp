@@ -120,6 +120,19 @@ TEST_F(ImageAssets, AFileOfThatNameWithOtherBytesIsReplaced) {
   EXPECT_EQ(read_bytes(project_ / ("assets/" + name)), bytes);
 }
 
+TEST_F(ImageAssets, ALinkUnderThePictureNameIsReplacedNotFollowed) {
+  std::string bytes = read_bytes(picture("a.png"));
+  std::string name = "image-" + hash8(bytes) + ".png";
+  write_bytes(home_ / "precious.txt", "keep me");
+  fs::create_directory(project_ / "assets");
+  fs::create_symlink(home_ / "precious.txt", project_ / ("assets/" + name));
+  auto reply = save_bytes(bytes, "assets");
+  ASSERT_TRUE(reply["ok"]) << reply.dump();
+  EXPECT_EQ(read_bytes(home_ / "precious.txt"), "keep me");
+  EXPECT_FALSE(fs::is_symlink(project_ / ("assets/" + name)));
+  EXPECT_EQ(read_bytes(project_ / ("assets/" + name)), bytes);
+}
+
 TEST_F(ImageAssets, TheFormatDecidesTheExtensionNotTheCaller) {
   std::string bytes = read_bytes(picture("photo.jpg"));
   auto reply = save_bytes(bytes, "assets", "png");

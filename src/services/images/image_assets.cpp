@@ -152,6 +152,13 @@ std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, s
 
   std::string target = join_path(target_dir, file_name);
   if (!holds_identical_picture(target, bytes)) {
+    // The safe writer replaces the file at the end of a link. A link planted
+    // under a predictable picture name (say, in a cloned repository) would
+    // then aim our write at any file of the user's; replace the link itself.
+    struct stat details{};
+    if (::lstat(target.c_str(), &details) == 0 && S_ISLNK(details.st_mode) && ::unlink(target.c_str()) != 0) {
+      return Outcome(std::in_place_index<1>, "保存文件失败 " + path_text(target) + ": " + os_error_text(errno));
+    }
     if (auto failure = write_file_atomically(target, bytes)) return Outcome(std::in_place_index<1>, *failure);
   }
 
