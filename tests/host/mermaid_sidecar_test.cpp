@@ -77,6 +77,18 @@ TEST_F(SidecarTest, SvgBetweenWarningLinesIsDrawnStoredAndAnnounced) {
   EXPECT_EQ((*event)["payload"]["entries"], 1);
 }
 
+TEST_F(SidecarTest, CacheThatCannotBeWrittenIsLoggedAndTheDrawingStillAnswered) {
+  std::filesystem::create_directories(std::filesystem::path(renders_dir()).parent_path());
+  test::write_bytes(renders_dir(), "a file where the folder belongs");
+  auto reply = render("graph TD\nA-->B", "default", fixture("mmdc-prints-svg"));
+  ASSERT_TRUE(reply["ok"]) << reply.dump();
+  EXPECT_EQ(reply["value"]["cached"], false);
+  EXPECT_EQ(render("graph TD\nA-->B", "default", fixture("mmdc-prints-svg"))["value"]["cached"], false);
+  EXPECT_FALSE(bridge().next_event(500ms).has_value()) << "a failed store was announced";
+  EXPECT_NE(bridge().error_output().find("[quirevale] 写入渲染缓存失败："), std::string::npos)
+      << bridge().error_output();
+}
+
 TEST_F(SidecarTest, InputEndsWithExactlyOneLineFeed) {
   for (std::string code : {"", "graph LR\n"}) {
     std::filesystem::remove_all(renders_dir());
