@@ -52,11 +52,12 @@ export function writeBlockPiece(block: unknown, previous: MarkdownPiece | null):
   }
   const kind = LIST_KINDS[block.type as string] ?? null;
   const stored = reusableSource(block);
-  if (stored !== null) {
-    const text = withoutTrailingLineEnds(stored);
-    if (!fusesWithPrevious(block, text, kind, previous)) return storedPiece(block, text, kind);
-  }
-  return writtenPiece(block, kind, previous?.listMarker ?? null);
+  if (stored === null) return writtenPiece(block, kind, previous?.listMarker ?? null);
+  const text = withoutTrailingLineEnds(stored);
+  if (!fusesWithPrevious(block, text, kind, previous)) return storedPiece(block, text, kind);
+  // Rewritten only because of what precedes it: with another predecessor the
+  // stored text may serve again.
+  return { ...writtenPiece(block, kind, previous?.listMarker ?? null), dependsOnPrevious: true };
 }
 
 function fusesWithPrevious(block: JsonObject, text: string, kind: ListKind | null, previous: MarkdownPiece | null): boolean {

@@ -21,6 +21,10 @@ function fingerprints(doc: JsonDoc): string[] {
   return doc.content.map((block) => blockHash(block));
 }
 
+function sameFingerprints(a: JsonDoc, b: JsonDoc): boolean {
+  return fingerprints(a).join() === fingerprints(b).join();
+}
+
 function someNode(node: JsonNode, test: (node: JsonNode) => boolean): boolean {
   return test(node) || (node.content ?? []).some((child) => someNode(child, test));
 }
@@ -69,7 +73,7 @@ describe('real Markdown from the installed packages', () => {
     }
   }, 1_800_000);
 
-  test('opening and saving unedited reproduces every block byte for byte', () => {
+  test('opening and saving unedited reproduces every block byte for byte, and reads back the same', () => {
     const failures: string[] = [];
     for (const { file, first } of trips) {
       const { doc } = first;
@@ -77,7 +81,10 @@ describe('real Markdown from the installed packages', () => {
       const expected = sources.map(withoutTrailingLineEnds).filter((s) => s !== '');
       const isWhole = doc.content.length === 1 && doc.content[0].attrs?.mdastType === 'markdown';
       const wanted = isWhole ? file.text : expected.length ? `${expected.join('\n\n')}\n` : '';
-      if (documentToMarkdown(doc) !== wanted) failures.push(file.path);
+      const saved = documentToMarkdown(doc);
+      if (saved !== wanted) failures.push(file.path);
+      // What the file means must survive the spacing being normalised.
+      else if (saved !== file.text && !sameFingerprints(doc, markdownToDocument(saved).doc)) failures.push(`${file.path} (read back)`);
     }
     console.log(`unedited: ${trips.length} files, ${blocks} blocks, ${failures.length} failures`);
     expect(failures).toEqual([]);

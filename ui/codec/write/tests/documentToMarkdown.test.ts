@@ -157,12 +157,14 @@ describe('pieces', () => {
   test('the piece cache writes exactly what documentToMarkdown writes, also after edits', () => {
     const cache = new MarkdownPieceCache<JsonNode>();
     const write = (d: JsonNode) => cache.write((d.content ?? []).map((b) => [b, () => b] as const));
-    const blocks = [withSource(ul(li(p('a'))), '* a'), withSource(p('x'), 'x'), ul(li(p('b')))];
+    const blocks = [withSource(ul(li(p('a'))), '* a'), withSource(p('x'), 'x'), ul(li(p('b'))), withSource(code(null, 'c'), '    c')];
     const steps: JsonNode[][] = [
       blocks,
       [blocks[0], blocks[2]], // the paragraph between two lists removed
       [blocks[0], p('y'), blocks[2]],
       [ul(li(p('c'))), blocks[2]],
+      [blocks[0], blocks[3]], // an indented block right after a list
+      [blocks[1], blocks[3]],
     ];
     for (const step of steps) expect(write(doc(...step))).toBe(documentToMarkdown(doc(...step)));
   });
