@@ -8,7 +8,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
 #include <cstdlib>
 #include <cstring>
 
@@ -86,11 +92,59 @@ void record_status(ProcessOutcome& outcome, int status) {
   }
 }
 
-// The child leads its own process group so that a timeout can end whatever
-// it started as well (a renderer's browser, say): nothing may outlive it.
-void kill_group_and_reap(pid_t pid) {
+// Parent of every process on the machine, read from /proc.
+std::map<pid_t, std::vector<pid_t>> children_by_parent() {
+  std::map<pid_t, std::vector<pid_t>> children;
+  DIR* proc = ::opendir("/proc");
+  if (proc == nullptr) return children;
+  while (dirent* entry = ::readdir(proc)) {
+    char* end = nullptr;
+    long pid = std::strtol(entry->d_name, &end, 10);
+    if (pid <= 0 || *end != '\0') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    // The command name may hold blanks and parentheses; the fields after it do not.
+    auto close = line.rfind(')');
+    if (close == std::string::npos) continue;
+    std::istringstream rest(line.substr(close + 1));
+    std::string state;
+    long parent = 0;
+    rest >> state >> parent;
+    children[static_cast<pid_t>(parent)].push_back(static_cast<pid_t>(pid));
+  }
+  ::closedir(proc);
+  return children;
+}
+
+std::set<pid_t> descendants_of(pid_t root) {
+  auto children = children_by_parent();
+  std::set<pid_t> found;
+  std::vector<pid_t> queue{root};
+  while (!queue.empty()) {
+    pid_t pid = queue.back();
+    queue.pop_back();
+    for (pid_t child : children[pid])
+      if (found.insert(child).second) queue.push_back(child);
+  }
+  return found;
+}
+
+// The child leads its own process group, but what it starts may leave the
+// group (a browser calls setsid): on a timeout the whole tree is frozen
+// first, so nothing can fork away, then killed. Nothing may outlive it.
+void kill_tree_and_reap(pid_t pid) {
+  ::kill(pid, SIGSTOP);
+  std::set<pid_t> tree;
+  for (int round = 0; round < 8; ++round) {
+    std::size_t before = tree.size();
+    for (pid_t descendant : descendants_of(pid))
+      if (tree.insert(descendant).second) ::kill(descendant, SIGSTOP);
+    if (round > 0 && tree.size() == before) break;
+  }
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
+  for (pid_t descendant : tree) ::kill(descendant, SIGKILL);
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
   }
@@ -202,7 +256,7 @@ ProcessOutcome run_process(const ProcessRequest& request) {
     if (deadline) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
       if (left <= 0) {
-        kill_group_and_reap(pid);
+        kill_tree_and_reap(pid);
         outcome.state = ProcessOutcome::State::timed_out;
         return outcome;
       }

@@ -56,6 +56,21 @@ TEST(Process, TimeoutKillsTheChildAndWhatItStarted) {
   EXPECT_FALSE(is_running(grandchild)) << "the background sleep outlived its command";
 }
 
+TEST(Process, TimeoutAlsoKillsWhatLeftTheProcessGroup) {
+  test::TempDir dir;
+  std::string pid_file = dir / "escaped.pid";
+  // setsid puts the sleeper in a session of its own, as a browser does.
+  ProcessRequest request{"sh", {"-c", "setsid sh -c 'echo $$ > " + pid_file + "; exec sleep 30' & wait"}};
+  request.timeout = 500ms;
+  auto outcome = run_process(request);
+  EXPECT_EQ(outcome.state, ProcessOutcome::State::timed_out);
+  int escaped = 0;
+  std::ifstream(pid_file) >> escaped;
+  ASSERT_GT(escaped, 0);
+  std::this_thread::sleep_for(100ms);
+  EXPECT_FALSE(is_running(escaped)) << "a process in its own session outlived its command";
+}
+
 TEST(Process, WorkingDirectoryAndEnvironment) {
   test::TempDir dir;
   ProcessRequest request{"sh", {"-c", "pwd; echo $QV_PROBE"}};
