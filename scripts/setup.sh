@@ -29,6 +29,14 @@ if [ ! -f "$stamp" ] || ! cmp -s ui/package-lock.json "$stamp"; then
   cp ui/package-lock.json "$stamp"
 fi
 
+# The Mermaid command-line renderer, for the sidecar's test with the real
+# program; it drives Debian's Chromium, so Puppeteer downloads no browser.
+mmdc_stamp=tools/mmdc/node_modules/.qv-lock-stamp
+if [ ! -f "$mmdc_stamp" ] || ! cmp -s tools/mmdc/package-lock.json "$mmdc_stamp"; then
+  (cd tools/mmdc && PUPPETEER_SKIP_DOWNLOAD=1 npm ci --no-audit --no-fund)
+  cp tools/mmdc/package-lock.json "$mmdc_stamp"
+fi
+
 (cd ui && npm run --silent build)
 
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
