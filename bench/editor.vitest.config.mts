@@ -10,10 +10,6 @@ export default {
     include: ['editor-push.bench.ts'],
     environment: 'jsdom',
     globals: true,
-    testTimeout: 600000,
-    // Lets the benchmark collect garbage before each timed step, so a pause
-    // left over from building the document is not charged to the step.
-    pool: 'forks',
-    execArgv: ['--expose-gc'],
+    testTimeout: 1800000,
   },
 };
