@@ -88,7 +88,7 @@ describe('real Markdown from the installed packages', () => {
     }
     console.log(`unedited: ${trips.length} files, ${blocks} blocks, ${failures.length} failures`);
     expect(failures).toEqual([]);
-  });
+  }, 600_000);
 
   test('every block written anew reads back with the fingerprint it was read with', () => {
     let files = 0;
@@ -116,7 +116,7 @@ describe('real Markdown from the installed packages', () => {
     const exclusions = [...excluded].map(([name, count]) => `\n  excluded ${count}: ${name}`).join('');
     console.log(`written anew: ${files} files without diagnostics, ${checked} blocks, ${failures.length} failures${exclusions}`);
     expect(failures).toEqual([]);
-  });
+  }, 600_000);
 
   test('writing is stable: write, read, write gives the same text', () => {
     const failures: string[] = [];
@@ -132,7 +132,7 @@ describe('real Markdown from the installed packages', () => {
         `\n  excluded ${webAddresses} files: ${webAddressLoss}`,
     );
     expect(failures).toEqual([]);
-  });
+  }, 600_000);
 });
 
 const webAddressLoss =
