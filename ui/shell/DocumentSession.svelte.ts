@@ -87,6 +87,13 @@ export interface SessionDeps {
   settings: SessionSettings;
 }
 
+const BYTE_ORDER_MARK = '\uFEFF';
+
+/** A leading byte-order mark belongs to no block; it is kept apart and written back. */
+function splitByteOrderMark(text: string): { mark: string; body: string } {
+  return text.startsWith(BYTE_ORDER_MARK) ? { mark: BYTE_ORDER_MARK, body: text.slice(1) } : { mark: '', body: text };
+}
+
 function firstPath(choice: string | string[] | null | undefined): string | null {
   if (Array.isArray(choice)) return choice[0] ?? null;
   return choice ?? null;
@@ -125,6 +132,9 @@ export class DocumentSession {
   private gitTimer: ReturnType<typeof setInterval> | null = null;
   private noticeTimer: ReturnType<typeof setTimeout> | null = null;
   private editedDuringWrite = false;
+  // The open file's byte-order mark, if it had one: the editor never sees
+  // it, every write puts it back.
+  private byteOrderMark = '';
   private readonly deps: SessionDeps;
 
   constructor(deps: SessionDeps) {
@@ -184,6 +194,7 @@ export class DocumentSession {
     this.detachWatch();
     this.path = null;
     this.markdown = '';
+    this.byteOrderMark = '';
     this.dirty = false;
     this.lastSavedAt = null;
     this.externalChange = null;
@@ -213,9 +224,11 @@ export class DocumentSession {
     }
   }
 
-  applyLoaded(path: string, text: string): void {
+  applyLoaded(path: string, loaded: string): void {
+    const { mark, body: text } = splitByteOrderMark(loaded);
     this.detachWatch();
     this.path = path;
+    this.byteOrderMark = mark;
     this.markdown = text;
     this.dirty = false;
     this.lastSavedAt = Date.now();
@@ -293,7 +306,7 @@ export class DocumentSession {
     const previousPath = this.path;
     const text = this.currentText();
     try {
-      await this.host.writeFile(target, text);
+      await this.host.writeFile(target, this.byteOrderMark + text);
     } catch (error) {
       this.emitNotice('error', `保存失败：${errorText(error)}`);
       this.saving = false;
@@ -353,8 +366,9 @@ export class DocumentSession {
     if (!samePath(path, this.path)) return;
     const openPath = this.path;
     let disk: string;
+    let mark: string;
     try {
-      disk = await this.host.readFile(path);
+      ({ mark, body: disk } = splitByteOrderMark(await this.host.readFile(path)));
     } catch {
       console.error('读取外部修改失败');
       return;
@@ -364,6 +378,7 @@ export class DocumentSession {
     // or dirty only after they have reached the session.
     this.deps.editor.flush();
     if (disk === this.markdown) return;
+    this.byteOrderMark = mark;
     if (!this.dirty) {
       this.markdown = disk;
       this.lastSavedAt = Date.now();

@@ -179,6 +179,22 @@ describe('DocumentSession saving', () => {
     expect(w.settings.value.recentFiles).toEqual(['/b.md', '/a.md']);
   });
 
+  it('keeps a leading byte-order mark that the editor never sees', async () => {
+    const w = makeWorld();
+    w.session.init();
+    w.files.set('/bom.md', '\uFEFF# T\n');
+    await w.session.open('/bom.md');
+    expect(w.editorText()).toBe('# T\n');
+    w.type('# T2\n');
+    await w.session.save();
+    expect(w.files.get('/bom.md')).toBe('\uFEFF# T2\n');
+    w.session.clearNotice();
+    w.emit('file-changed', '/bom.md');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(w.session.notice).toBeNull();
+    expect(w.session.dirty).toBe(false);
+  });
+
   it('reports a failed write and stays dirty on the old path', async () => {
     const w = makeWorld();
     w.type('x');
