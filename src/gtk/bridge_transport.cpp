@@ -5,35 +5,11 @@
 
 #include "gtk/event_script.h"
 #include "gtk/main_thread.h"
+#include "gtk/script_reply.h"
 #include "gtk/shell_uris.h"
 
 namespace qv::shell {
 namespace {
-
-// Keeps the reply object and the JavaScript context of the request alive
-// until a task's answer comes back to the main thread.
-class PendingReply {
- public:
-  PendingReply(WebKitScriptMessageReply* reply, JSCContext* context)
-      : reply_(webkit_script_message_reply_ref(reply)), context_(GRef<JSCContext>::retain(context)) {}
-  PendingReply(const PendingReply& other)
-      : reply_(webkit_script_message_reply_ref(other.reply_)), context_(other.context_) {}
-  PendingReply& operator=(const PendingReply&) = delete;
-  ~PendingReply() { webkit_script_message_reply_unref(reply_); }
-
-  void answer(const CommandResult& result) const {
-    json body{{"ok", result.ok()}};
-    if (result.ok()) body["value"] = result.value();
-    else body["error"] = result.error();
-    std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
-    GRef<JSCValue> value = GRef<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
-    webkit_script_message_reply_return_value(reply_, value.get());
-  }
-
- private:
-  WebKitScriptMessageReply* reply_;
-  GRef<JSCContext> context_;
-};
 
 // For the start-up benchmark: with QUIREVALE_TRACE_STARTUP set, the first
 // command the page sends is logged with the wall-clock time in milliseconds,
@@ -82,7 +58,7 @@ gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* messag
 }
 
 void BridgeTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
-  PendingReply pending(reply, jsc_value_get_context(message));
+  ScriptReply pending(reply, jsc_value_get_context(message));
   // The handler is reachable from every frame of the view; what it answers
   // depends on the document the view shows, never on what the message says.
   const char* shown = webkit_web_view_get_uri(view_.get());

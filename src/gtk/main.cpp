@@ -17,6 +17,8 @@
 #include "gtk/main_thread.h"
 #include "gtk/main_window.h"
 #include "gtk/page_scheme.h"
+#include "gtk/shell_services.h"
+#include "gtk/shell_transport.h"
 #include "lib/app_state.h"
 #include "lib/host_setup.h"
 
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
   qv::Dispatcher dispatcher(table, qv::CommandContext{state, transport}, pool,
                             [](std::function<void()> reply) { qv::shell::run_on_main_thread(std::move(reply)); });
   transport.attach(dispatcher);
+  // The window's own services (pickers, title, close requests, ...) travel
+  // beside the commands, never through the command table.
+  qv::shell::ShellServices services(window.window, window.view, transport);
+  qv::shell::ShellTransport shell_transport(window.view, window.content);
+  shell_transport.attach(services);
 
   qv::shell::show_main_window(window);
   gtk_main();

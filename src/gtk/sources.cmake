@@ -8,7 +8,8 @@ find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 # The page build (ui/dist) is embedded as a compressed GResource. The file
 # list is taken again whenever the build runs, so a new page build (new
 # hashed names) reconfigures and the resource is compiled afresh.
-set(QV_PAGE_DIST ${CMAKE_SOURCE_DIR}/ui/dist)
+# A helper's build folder may embed its own page build instead.
+set(QV_PAGE_DIST ${CMAKE_SOURCE_DIR}/ui/dist CACHE PATH "The page build to embed")
 if(NOT EXISTS ${QV_PAGE_DIST}/index.html)
   message(FATAL_ERROR "The page is not built: run `cd ui && npm ci && npm run build` (scripts/setup.sh does it).")
 endif()
@@ -38,8 +39,10 @@ add_custom_command(
 
 # Rules of the shell that need no GTK: addresses, media types, event script.
 add_library(quirevale_shell_rules STATIC
+  src/gtk/close_arbiter.cpp
   src/gtk/content_type.cpp
   src/gtk/event_script.cpp
+  src/gtk/shell_service_rules.cpp
   src/gtk/shell_uris.cpp)
 target_link_libraries(quirevale_shell_rules PUBLIC quirevale_core)
 target_compile_options(quirevale_shell_rules PRIVATE -Wall -Wextra)
@@ -48,15 +51,24 @@ target_compile_options(quirevale_shell_rules PRIVATE -Wall -Wextra)
 add_library(quirevale_shell STATIC
   src/gtk/automation.cpp
   src/gtk/bridge_transport.cpp
+  src/gtk/clipboard_text.cpp
+  src/gtk/close_requests.cpp
+  src/gtk/confirmation_box.cpp
+  src/gtk/file_pickers.cpp
   src/gtk/file_scheme.cpp
   src/gtk/main_thread.cpp
   src/gtk/main_window.cpp
   src/gtk/navigation_policy.cpp
   src/gtk/page_scheme.cpp
+  src/gtk/script_reply.cpp
+  src/gtk/shell_services.cpp
+  src/gtk/shell_transport.cpp
   src/gtk/system_opener.cpp)
 target_link_libraries(quirevale_shell PUBLIC quirevale_shell_rules PkgConfig::GTK3 PkgConfig::WEBKIT
                       PkgConfig::GIO_UNIX)
 target_compile_options(quirevale_shell PRIVATE -Wall -Wextra)
+# The page asks for it through the shell's app_version service.
+target_compile_definitions(quirevale_shell PRIVATE QV_APP_VERSION="${PROJECT_VERSION}")
 
 add_executable(quirevale src/gtk/main.cpp ${QV_PAGE_RESOURCE_C})
 target_link_libraries(quirevale PRIVATE quirevale_shell)
@@ -64,6 +76,8 @@ target_link_libraries(quirevale PRIVATE quirevale_shell)
 if(QUIREVALE_TESTS)
   qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp)
   target_link_libraries(shell_rules_test PRIVATE quirevale_shell_rules)
+  qv_add_test(shell_service_rules_test tests/host/shell_service_rules_test.cpp)
+  target_link_libraries(shell_service_rules_test PRIVATE quirevale_shell_rules)
   # Needs a display (a real web view): run by scripts/e2e.sh under Xvfb,
   # not by ctest.
   add_executable(web_view_bridge_test tests/host/web_view_bridge_test.cpp)

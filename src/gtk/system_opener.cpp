@@ -1,23 +1,103 @@
 #include "gtk/system_opener.h"
 
-#include <iostream>
+#include <sys/stat.h>
 
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+#include "gtk/gobject_ref.h"
+#include "gtk/shell_service_rules.h"
 #include "gtk/shell_uris.h"
 
 namespace qv::shell {
+namespace {
+
+std::optional<std::string> show_uri(GtkWindow* parent, const std::string& uri, const std::string& subject) {
+  GError* error = nullptr;
+  if (gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
+  std::string message = "无法用系统程序打开 " + subject + "：" + (error ? error->message : "未知错误");
+  g_clear_error(&error);
+  return message;
+}
+
+// An absolute path that names a regular file or a folder; devices, FIFOs
+// and sockets are never handed to another program.
+std::optional<std::string> check_local_path(const std::string& path) {
+  if (path.empty() || path.front() != '/') return "无法打开 " + path + "：需要绝对路径";
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return "无法打开 " + path + "：" + std::strerror(errno);
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return "无法打开 " + path + "：只能打开普通文件或文件夹";
+  return std::nullopt;
+}
+
+std::optional<std::string> file_uri(const std::string& path) {
+  g_autofree char* uri = g_filename_to_uri(path.c_str(), nullptr, nullptr);
+  if (!uri) return std::nullopt;
+  return std::string(uri);
+}
+
+struct PendingReveal {
+  GRef<GtkWindow> parent;
+  std::string path;
+  std::function<void(std::optional<std::string>)> answer;
+};
+
+void open_parent_folder(PendingReveal& pending) {
+  g_autofree char* folder = g_path_get_dirname(pending.path.c_str());
+  auto uri = file_uri(folder);
+  pending.answer(uri ? show_uri(pending.parent.get(), *uri, folder) : "无法打开 " + std::string(folder));
+}
+
+void on_show_items(GObject* bus, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<PendingReveal> pending(static_cast<PendingReveal*>(data));
+  GError* error = nullptr;
+  GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
+  if (reply) {
+    g_variant_unref(reply);
+    return pending->answer(std::nullopt);
+  }
+  g_clear_error(&error);
+  open_parent_folder(*pending);
+}
+
+}  // namespace
+
+std::optional<std::string> open_web_address(GtkWindow* parent, const std::string& uri) {
+  if (!is_system_openable_uri(uri)) return opener_refusal(uri);
+  return show_uri(parent, uri, uri);
+}
 
 bool open_with_system(GtkWindow* parent, const std::string& uri) {
-  if (!is_system_openable_uri(uri)) {
-    std::cerr << "[quirevale] 拒绝用系统程序打开：" << uri << std::endl;
-    return false;
+  auto failure = open_web_address(parent, uri);
+  if (failure) std::cerr << "[quirevale] " << *failure << std::endl;
+  return !failure;
+}
+
+std::optional<std::string> open_local_path(GtkWindow* parent, const std::string& path) {
+  if (auto refusal = check_local_path(path)) return refusal;
+  auto uri = file_uri(path);
+  if (!uri) return "无法打开 " + path + "：路径无法转换为地址";
+  return show_uri(parent, *uri, path);
+}
+
+void reveal_local_path(GtkWindow* parent, const std::string& path,
+                       std::function<void(std::optional<std::string>)> answer) {
+  if (auto refusal = check_local_path(path)) return answer(refusal);
+  auto uri = file_uri(path);
+  if (!uri) return answer("无法打开 " + path + "：路径无法转换为地址");
+  auto* pending = new PendingReveal{GRef<GtkWindow>::retain(parent), path, std::move(answer)};
+  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+  if (!bus) {
+    std::unique_ptr<PendingReveal> owned(pending);
+    return open_parent_folder(*owned);
   }
-  GError* error = nullptr;
-  if (!gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) {
-    std::cerr << "[quirevale] 无法用系统程序打开 " << uri << "：" << (error ? error->message : "未知错误") << std::endl;
-    g_clear_error(&error);
-    return false;
-  }
-  return true;
+  const char* items[] = {uri->c_str(), nullptr};
+  g_dbus_connection_call(bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1",
+                         "org.freedesktop.FileManager1", "ShowItems", g_variant_new("(^ass)", items, ""), nullptr,
+                         G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, on_show_items, pending);
+  g_object_unref(bus);
 }
 
 }  // namespace qv::shell

@@ -3,11 +3,12 @@
 // adds no power: the host's message handler is already reachable from page
 // script, and navigator.webdriver is only true in an automated view.
 import { invoke, listen } from './host';
+import * as shell from './shellServices';
 
 export function exposeForAutomation(target: Window = window): void {
   if (!target.navigator?.webdriver) return;
   Object.defineProperty(target, '__quirevaleAutomation', {
-    value: Object.freeze({ invoke, listen }),
+    value: Object.freeze({ invoke, listen, shell }),
     writable: false,
     configurable: false,
   });

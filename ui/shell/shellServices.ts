@@ -1,0 +1,263 @@
+// The window shell's own services: pickers, the confirmation box, the window
+// title, close requests, the opener, clipboard text and the application
+// version. The only page module that talks to them. They travel beside the
+// host commands through a handler of their own; in preview mode each one
+// refuses or falls back to the browser's facility.
+import { failureText, isDesktop, listen } from './host';
+import { PICKER_ACTIONS, previewRefusal } from './preview';
+
+/** Name of the shell's message handler (window.webkit.messageHandlers.quirevaleShell). */
+export const SHELL_HANDLER = 'quirevaleShell';
+
+/** What appVersion answers in preview mode. */
+export const PREVIEW_VERSION = '浏览器预览';
+
+export interface FileFilter {
+  name: string;
+  /** Extensions without the dot; matched in any letter case. */
+  extensions: string[];
+}
+
+export interface FileDialogOptions {
+  title: string;
+  filters?: FileFilter[];
+  /** A folder to start in, or a full path whose folder and name are proposed. */
+  defaultPath?: string | null;
+  /** The action word of the preview-mode refusal, when not the Markdown picker's. */
+  previewAction?: string;
+}
+
+export interface FolderDialogOptions {
+  title: string;
+  defaultPath?: string | null;
+  previewAction?: string;
+}
+
+interface ShellHandler {
+  postMessage(message: unknown): Promise<unknown>;
+}
+
+interface ShellWindow {
+  webkit?: { messageHandlers?: Record<string, ShellHandler | undefined> };
+}
+
+function shellHandler(): ShellHandler | undefined {
+  if (typeof window === 'undefined') return undefined;
+  return (window as unknown as ShellWindow).webkit?.messageHandlers?.[SHELL_HANDLER];
+}
+
+async function callShell<T>(service: string, args: Record<string, unknown> = {}): Promise<T> {
+  const handler = shellHandler();
+  if (!handler) throw `窗口服务不可用（${service}）`;
+  let raw: unknown;
+  try {
+    raw = await handler.postMessage({ service, args });
+  } catch (reason) {
+    throw failureText(reason);
+  }
+  const reply = typeof raw === 'string' ? (JSON.parse(raw) as { ok: boolean; value?: T; error?: string }) : null;
+  if (!reply || typeof reply.ok !== 'boolean') throw `窗口服务回复格式错误（${service}）`;
+  if (!reply.ok) throw reply.error ?? `窗口服务失败（${service}）`;
+  return reply.value as T;
+}
+
+function pickerArgs(options: FileDialogOptions): Record<string, unknown> {
+  return {
+    title: options.title,
+    filters: (options.filters ?? []).map((filter) => ({ name: filter.name, extensions: [...filter.extensions] })),
+    defaultPath: options.defaultPath || null,
+  };
+}
+
+/** One existing file, or null when the user cancelled. */
+export async function openFileDialog(options: FileDialogOptions): Promise<string | null> {
+  if (!isDesktop()) throw previewRefusal(options.previewAction ?? PICKER_ACTIONS.openMarkdown);
+  return callShell<string | null>('open_file_dialog', pickerArgs(options));
+}
+
+/** A path to write (the picker asks before replacing a file), or null when cancelled. */
+export async function saveFileDialog(options: FileDialogOptions): Promise<string | null> {
+  if (!isDesktop()) throw previewRefusal(options.previewAction ?? PICKER_ACTIONS.saveMarkdown);
+  return callShell<string | null>('save_file_dialog', pickerArgs(options));
+}
+
+/** One existing folder, or null when cancelled. */
+export async function pickFolder(options: FolderDialogOptions): Promise<string | null> {
+  if (!isDesktop()) throw previewRefusal(options.previewAction ?? PICKER_ACTIONS.pickFolder);
+  return callShell<string | null>('pick_folder', { title: options.title, defaultPath: options.defaultPath || null });
+}
+
+/**
+ * Asks an OK/cancel question in the warning box titled "Quirevale / 砚舟"
+ * ("确定" / "取消"); true only for "确定". Preview: the browser's confirm box.
+ */
+export async function confirmDialog(message: string): Promise<boolean> {
+  if (!isDesktop()) return window.confirm(message);
+  return callShell<boolean>('confirm_dialog', { message });
+}
+
+/** Sets the page's title and, on the desktop, the window's. */
+export async function setWindowTitle(title: string): Promise<void> {
+  if (typeof document !== 'undefined') document.title = title;
+  if (!isDesktop()) return;
+  await callShell('set_window_title', { title });
+}
+
+/** Decides a close request: true lets the window close. */
+export type CloseHandler = () => Promise<boolean>;
+
+const closeHandlers: CloseHandler[] = [];
+let listening: Promise<unknown> | null = null;
+let hostWatching = false;
+let watchQueue: Promise<void> = Promise.resolve();
+
+function reportBackground(what: string): (reason: unknown) => void {
+  return (reason) => console.error(`[quirevale] ${what}：${failureText(reason)}`);
+}
+
+// Brings the shell in line with the handler list. Steps run one after the
+// other, so a quick remove-then-add never leaves the shell unwatching.
+function syncHostWatch(): Promise<void> {
+  const step = watchQueue.then(async () => {
+    const wanted = closeHandlers.length > 0;
+    if (wanted === hostWatching) return;
+    await callShell(wanted ? 'watch_close_requests' : 'unwatch_close_requests');
+    hostWatching = wanted;
+  });
+  watchQueue = step.catch(() => {});
+  return step;
+}
+
+// Every handler must agree; the first refusal keeps the window. A handler
+// that fails keeps the window too: its owner reports the failure.
+async function decideClose(): Promise<boolean> {
+  for (const handler of [...closeHandlers]) {
+    try {
+      if (!(await handler())) return false;
+    } catch (reason) {
+      reportBackground('关闭前确认失败')(reason);
+      return false;
+    }
+  }
+  return true;
+}
+
+async function onHostCloseRequest(payload: unknown): Promise<void> {
+  const id = (payload as { id?: unknown } | null)?.id;
+  if (typeof id !== 'number') return;
+  // Taking the request at once tells the shell the page is alive; without
+  // it the shell closes the window after a while rather than trap the user.
+  callShell('close_request_received', { id }).catch(reportBackground('确认关闭请求失败'));
+  const allow = await decideClose();
+  await callShell('answer_close_request', { id, allow }).catch(reportBackground('答复关闭请求失败'));
+}
+
+/**
+ * Lets `handler` decide whether the window may close. Desktop: every close
+ * request of the window is answered with the handlers' verdict (all must
+ * agree); until the first handler is installed the window closes freely.
+ * Preview: the page's before-unload prompt shows while `hasUnsavedChanges`
+ * answers true (a browser cannot wait for an asynchronous answer there).
+ * Answers the function that removes the handler.
+ */
+export async function onCloseRequested(
+  handler: CloseHandler,
+  hasUnsavedChanges?: () => boolean,
+): Promise<() => void> {
+  if (!isDesktop()) {
+    const guard = (event: BeforeUnloadEvent) => {
+      if (!hasUnsavedChanges?.()) return;
+      event.preventDefault();
+      // Older engines show the prompt only when returnValue is set.
+      event.returnValue = '';
+    };
+    window.addEventListener('beforeunload', guard);
+    return () => window.removeEventListener('beforeunload', guard);
+  }
+  closeHandlers.push(handler);
+  listening ??= listen('close-requested', (payload) => void onHostCloseRequest(payload));
+  await listening;
+  await syncHostWatch();
+  let removed = false;
+  return () => {
+    if (removed) return;
+    removed = true;
+    closeHandlers.splice(closeHandlers.indexOf(handler), 1);
+    syncHostWatch().catch(reportBackground('取消关闭监听失败'));
+  };
+}
+
+/** True for the addresses the opener accepts: http, https and mailto. */
+export function isOpenableUrl(url: string): boolean {
+  const match = /^([a-z][a-z0-9+.-]*):(.*)$/i.exec(url.trim());
+  if (!match) return false;
+  const scheme = match[1].toLowerCase();
+  if (scheme === 'mailto') return match[2].length > 0;
+  return (scheme === 'http' || scheme === 'https') && /^\/\/[^/?#]+/.test(match[2]);
+}
+
+export function openerRefusal(url: string): string {
+  return `只能用系统程序打开 http、https 或 mailto 地址：${url}`;
+}
+
+/**
+ * Opens an http, https or mailto address with the system's handler; other
+ * addresses are refused. Preview: a new tab with no handle back to this
+ * page and no referrer.
+ */
+export async function openUrl(url: string): Promise<void> {
+  if (isDesktop()) {
+    await callShell('open_url', { url });
+    return;
+  }
+  if (!isOpenableUrl(url)) throw openerRefusal(url);
+  window.open(url, '_blank', 'noopener,noreferrer');
+}
+
+/** Opens an existing file or folder (absolute path) with its default application. */
+export async function openPath(path: string): Promise<void> {
+  if (!isDesktop()) throw previewRefusal('打开本地文件');
+  await callShell('open_path', { path });
+}
+
+/** Shows a file or folder in the file manager. */
+export async function revealPath(path: string): Promise<void> {
+  if (!isDesktop()) throw previewRefusal('在文件管理器中显示');
+  await callShell('reveal_path', { path });
+}
+
+function browserClipboard(): Clipboard {
+  const clipboard = typeof navigator === 'undefined' ? undefined : navigator.clipboard;
+  if (!clipboard) throw '浏览器不允许访问剪贴板';
+  return clipboard;
+}
+
+/** The clipboard's text ("" when it holds none). */
+export async function readClipboardText(): Promise<string> {
+  if (!isDesktop()) {
+    try {
+      return await browserClipboard().readText();
+    } catch (reason) {
+      throw failureText(reason);
+    }
+  }
+  return callShell<string>('read_clipboard_text');
+}
+
+export async function writeClipboardText(text: string): Promise<void> {
+  if (!isDesktop()) {
+    try {
+      await browserClipboard().writeText(text);
+    } catch (reason) {
+      throw failureText(reason);
+    }
+    return;
+  }
+  await callShell('write_clipboard_text', { text });
+}
+
+/** The application's version ("浏览器预览" in preview mode). */
+export async function appVersion(): Promise<string> {
+  if (!isDesktop()) return PREVIEW_VERSION;
+  return callShell<string>('app_version');
+}
