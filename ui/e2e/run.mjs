@@ -3,9 +3,10 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 
-const suites = [shellCases(), automationCases()];
+const suites = [shellCases(), automationCases(), servicesCases(), unresponsivePageCases()];
 let passed = 0;
 let failed = 0;
 
