@@ -1,17 +1,26 @@
-// Page entry: mounts the application root. The start-up sequence and the
-// window frame are handed to the root here as they arrive.
+// Page entry: mounts the application root and runs the start-up chain.
+import './styles/app.css';
+import { createAppServices } from './shell/appServices';
 import { exposeForAutomation } from './shell/automation';
-import { getAppDirs } from './shell/commands';
-import { isDesktop } from './shell/host';
+import { takeStartupFile } from './shell/commands';
 import { mountApplication } from './shell/mount';
-
-mountApplication(document, {
-  // Settings live among the per-user folders, so where those folders are is
-  // the first thing the page asks the host.
-  start: async () => {
-    if (isDesktop()) await getAppDirs().catch(() => null);
-    return true;
-  },
-});
+import { settingsStore } from './shell/SettingsStore.svelte';
+import { runStartup } from './shell/startup';
+import { installCloseGuard } from './shell/windowWiring';
 
 exposeForAutomation();
+
+const services = createAppServices();
+mountApplication(document, {
+  services,
+  start: (isAlive) =>
+    runStartup({
+      loadSettings: () => settingsStore.load(),
+      takeStartupFile,
+      openFile: (path) => services.session.open(path),
+      newDocument: () => services.session.newDocument(),
+      notifyError: (text) => services.session.emitNotice('error', text),
+      installCloseGuard: () => void installCloseGuard(services).catch((error) => console.error(error)),
+      isAlive,
+    }),
+});

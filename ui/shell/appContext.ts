@@ -50,6 +50,8 @@ export interface AppServices {
   closeGuard: CloseGuard;
   host: FrameHost;
   documentStats(markdown: string): { words: number; characters: number; blocks: number };
+  /** Opens a web address with the system's handler. */
+  openUrl(href: string): Promise<void>;
 }
 
 const KEY = Symbol('quirevale-app');

@@ -1,12 +1,13 @@
 // Mounting the application root into the page's one #app element.
-import { mount, unmount, type Snippet } from 'svelte';
+import { mount, unmount } from 'svelte';
+import type { AppServices } from './appContext';
 import App from './App.svelte';
 
 export const MOUNT_MISSING = '找不到挂载节点 #app';
 
 export interface MountOptions {
   start?: (isAlive: () => boolean) => Promise<boolean>;
-  frame?: Snippet;
+  services?: AppServices;
 }
 
 /** Mounts the root into #app; throws "找不到挂载节点 #app" when it is missing. */
