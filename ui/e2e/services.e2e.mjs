@@ -232,6 +232,11 @@ export function servicesCases() {
         }
         await sleep(500);
         assert.equal(opened().length, 3, 'nothing refused reached the handler');
+
+        // No file manager answers on this bus: revealing opens the parent folder.
+        assert.deepEqual(await callShell(app.driver, 'revealPath', note), { ok: true, value: null });
+        await waitFor(() => opened().length === 4, { what: 'the revealed folder at the fake handler' });
+        assert.equal(opened()[3], app.home.work);
       },
 
       async 'a request from a raw message with bad arguments is refused'() {
@@ -243,6 +248,24 @@ export function servicesCases() {
           window.webkit.messageHandlers.quirevaleShell.postMessage({ service: 'read_file', args: {} })
             .then((r) => done(JSON.parse(r)));`);
         assert.deepEqual(unknown, { ok: false, error: '未知的窗口服务：read_file' });
+      },
+
+      async 'a foreign document in a frame never reaches the shell services'() {
+        const evil = path.join(app.home.work, 'evil-shell.html');
+        writeFileSync(
+          evil,
+          `<script>window.webkit.messageHandlers.quirevaleShell.postMessage(
+             {service: 'set_window_title', args: {title: 'pwned'}});</script>`,
+        );
+        for (const src of [`quirevale-file://${evil}`, 'https://example.com/']) {
+          await app.driver.executeScript(
+            `const f = document.createElement('iframe'); f.src = arguments[0]; document.body.appendChild(f);`,
+            src,
+          );
+        }
+        await sleep(2000);
+        assert.equal(windowTitle(mainWindow), title);
+        await app.driver.executeScript(`document.querySelectorAll('iframe').forEach((f) => f.remove())`);
       },
 
       async 'a close request the page refuses keeps the window'() {
