@@ -22,6 +22,13 @@ export function windowsNamed(title) {
   return run.status === 0 && run.out ? run.out.split('\n') : [];
 }
 
+/** Ids of the mapped windows of the process that owns window `id`. */
+export function visibleWindowsOfOwner(id) {
+  const pid = xdotool('getwindowpid', id).out;
+  const run = xdotool('search', '--onlyvisible', '--pid', pid);
+  return run.status === 0 && run.out ? run.out.split('\n') : [];
+}
+
 /** The title of window `id` as the X server holds it (WM_NAME / _NET_WM_NAME). */
 export function windowTitle(id) {
   return xdotool('getwindowname', id).out;

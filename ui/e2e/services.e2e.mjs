@@ -10,6 +10,7 @@ import {
   answerFileChooser,
   pressKeys,
   requestClose,
+  visibleWindowsOfOwner,
   waitForNoWindow,
   waitForWindow,
   windowTitle,
@@ -188,6 +189,38 @@ export function servicesCases() {
         await answerFileChooser(await waitForWindow('保存 Markdown 文件'), typed);
         assert.deepEqual(await second.result(), { ok: true, value: typed });
         assert.equal(existsSync(typed), false, 'the picker only names the file');
+      },
+
+      async 'the save picker asks before an existing file is replaced'() {
+        const existing = path.join(app.home.work, 'existing.md');
+        writeFileSync(existing, 'keep\n');
+        const replaceQuestion = async (chooser) =>
+          waitFor(
+            () => {
+              const others = visibleWindowsOfOwner(mainWindow).filter((id) => id !== mainWindow && id !== chooser);
+              return others.length === 1 ? others[0] : null;
+            },
+            { what: 'the replace question' },
+          );
+        for (const [key, expected] of [
+          ['Return', existing],
+          ['Escape', null],
+        ]) {
+          const call = await startCall(app.driver, 'saveFileDialog', {
+            title: '保存 Markdown 文件',
+            filters: MARKDOWN,
+            defaultPath: existing,
+          });
+          const chooser = await waitForWindow('保存 Markdown 文件');
+          await pressKeys(chooser, 'Return');
+          const question = await replaceQuestion(chooser);
+          await pressKeys(question, key);
+          // Declining the replacement returns to the chooser, which is then cancelled.
+          if (expected === null) await pressKeys(chooser, 'Escape');
+          assert.deepEqual(await call.result(), { ok: true, value: expected }, key);
+          await waitForNoWindow('保存 Markdown 文件');
+        }
+        assert.equal(readFileSync(existing, 'utf8'), 'keep\n');
       },
 
       async 'the folder picker answers the chosen folder'() {
