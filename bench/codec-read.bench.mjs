@@ -1,9 +1,12 @@
 // Reader benchmark: markdownToDocument against remark's whole-document parse,
 // the conversion overhead, and documentStats after a one-block edit.
 //
-//   node bench/codec-read.bench.mjs [--whole-10mb]
+//   node bench/codec-read.bench.mjs            (1 MB and 10 MB; whole parse at 1 MB only)
+//   RUNS=5 node bench/codec-read.bench.mjs --whole-10mb
 //
-// The TypeScript sources are loaded through Vite's SSR loader from ui/.
+// Figures are medians of RUNS runs (default 3) in CPU time of this process
+// (user + system), which a busy machine disturbs far less than wall time; wall
+// time is shown beside. The TypeScript sources load through Vite's SSR loader.
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -12,7 +15,12 @@ const uiRoot = join(dirname(fileURLToPath(import.meta.url)), '..', 'ui');
 const require = createRequire(join(uiRoot, 'package.json'));
 const { createServer } = await import(pathToFileURL(require.resolve('vite')).href);
 
-const server = await createServer({ root: uiRoot, logLevel: 'error', server: { middlewareMode: true, hmr: false }, appType: 'custom' });
+const server = await createServer({
+  root: uiRoot,
+  logLevel: 'error',
+  server: { middlewareMode: true, hmr: false },
+  appType: 'custom',
+});
 const codec = await server.ssrLoadModule('/codec/index.ts');
 const processor = await server.ssrLoadModule('/codec/read/markdownProcessor.ts');
 const pieces = await server.ssrLoadModule('/codec/read/chunkedParse.ts');
@@ -21,57 +29,75 @@ const corpus = await server.ssrLoadModule('/codec/tests/markdownCorpus.ts');
 const runs = Number(process.env.RUNS ?? 3);
 const files = corpus.corpusFiles();
 
-function time(fn) {
-  const start = performance.now();
+function measure(fn) {
+  const cpu = process.cpuUsage();
+  const wall = performance.now();
   const value = fn();
-  return { ms: performance.now() - start, value };
+  const used = process.cpuUsage(cpu);
+  return { cpu: (used.user + used.system) / 1000, wall: performance.now() - wall, value };
 }
 
-function median(fn, count = runs) {
-  const times = [];
-  let value;
+/** Runs each named function `count` times, interleaved, and returns their medians. */
+function compare(named, count) {
+  const samples = Object.fromEntries(Object.keys(named).map((k) => [k, []]));
+  const values = {};
   for (let i = 0; i < count; i++) {
-    const r = time(fn);
-    times.push(r.ms);
-    value = r.value;
+    for (const [name, fn] of Object.entries(named)) {
+      const r = measure(fn);
+      samples[name].push(r);
+      values[name] = r.value;
+    }
   }
-  times.sort((a, b) => a - b);
-  return { ms: times[Math.floor(times.length / 2)], value };
+  const medians = {};
+  for (const [name, list] of Object.entries(samples)) {
+    const cpu = list.map((r) => r.cpu).sort((a, b) => a - b);
+    const wall = list.map((r) => r.wall).sort((a, b) => a - b);
+    medians[name] = { cpu: cpu[Math.floor(cpu.length / 2)], wall: wall[Math.floor(wall.length / 2)], value: values[name] };
+  }
+  return medians;
 }
 
 const fmt = (ms) => (ms >= 1000 ? (ms / 1000).toFixed(2) + ' s' : ms.toFixed(1) + ' ms');
+const show = (label, m) => console.log(`${label.padEnd(40)} cpu ${fmt(m.cpu).padStart(9)}   wall ${fmt(m.wall).padStart(9)}`);
 
-function editOneBlock(text) {
-  // Change one word in a paragraph near the middle.
-  const middle = Math.floor(text.length / 2);
-  const at = text.indexOf(' the ', middle);
-  return text.slice(0, at) + ' THE ' + text.slice(at + 5);
+function editOneBlock(text, mark) {
+  // Change one word of a paragraph near the middle.
+  const at = text.indexOf(' the ', Math.floor(text.length / 2));
+  return text.slice(0, at) + ` ${mark} ` + text.slice(at + 5);
 }
 
+console.log(`node ${process.version}, ${files.length} Markdown files from ui/node_modules, RUNS=${runs}`);
 for (const [label, size, measureWhole] of [
   ['1 MB', 1 << 20, true],
   ['10 MB', 10 << 20, process.argv.includes('--whole-10mb')],
 ]) {
   const text = corpus.corpusDocument(size, files);
-  console.log(`\n== ${label}: ${text.length} code units, ${files.length} corpus files`);
-  const read = median(() => codec.markdownToDocument(text), label === '1 MB' ? runs : 1);
-  console.log(`markdownToDocument              ${fmt(read.ms)}  (${read.value.doc.content.length} blocks, ${read.value.diagnostics.length} diagnostics)`);
-  const parseOnly = median(() => pieces.parseInPieces(text), label === '1 MB' ? runs : 1);
-  console.log(`  of which parsing in pieces    ${fmt(parseOnly.ms)}`);
-  console.log(`  conversion overhead           ${(read.ms / parseOnly.ms).toFixed(2)}x of its parsing`);
-  if (measureWhole) {
-    const whole = median(() => processor.parseMarkdownTree(text), 1);
-    console.log(`remark whole-document parse     ${fmt(whole.ms)}  (${whole.value.children.length} top-level nodes)`);
-    console.log(`  speed-up                      ${(whole.ms / read.ms).toFixed(2)}x`);
+  const count = size > 1 << 20 ? 1 : runs;
+  console.log(`\n== ${label}: ${text.length} UTF-16 code units`);
+  const named = {
+    read: () => codec.markdownToDocument(text),
+    parse: () => pieces.parseInPieces(text),
+  };
+  if (measureWhole) named.whole = () => processor.parseMarkdownTree(text);
+  const m = compare(named, measureWhole && size > 1 << 20 ? 1 : count);
+  show('markdownToDocument', m.read);
+  console.log(`${''.padEnd(40)} ${m.read.value.doc.content.length} blocks, ${m.read.value.diagnostics.length} diagnostics`);
+  show('  its parsing in pieces', m.parse);
+  console.log(`  conversion overhead: markdownToDocument / its parsing = ${(m.read.cpu / m.parse.cpu).toFixed(2)}x (cpu)`);
+  if (m.whole) {
+    show('remark whole-document parse', m.whole);
+    console.log(`  markdownToDocument is ${(m.whole.cpu / m.read.cpu).toFixed(2)}x faster (cpu), ${(m.whole.wall / m.read.wall).toFixed(2)}x (wall)`);
   } else {
-    console.log('remark whole-document parse     not measured (takes minutes at this size; pass --whole-10mb)');
+    console.log('remark whole-document parse              not measured at this size (minutes); pass --whole-10mb');
   }
-  const fresh = time(() => codec.documentStats(text));
-  const edited = editOneBlock(text);
-  const again = median(() => codec.documentStats(editOneBlock(text) === edited ? edited : edited), 1);
-  const back = time(() => codec.documentStats(text));
-  console.log(`documentStats fresh             ${fmt(fresh.ms)}  ${JSON.stringify(fresh.value)}`);
-  console.log(`documentStats after 1-block edit ${fmt(again.ms)}  (then back: ${fmt(back.ms)})`);
+
+  const fresh = measure(() => codec.documentStats(text + '\n\nfresh'));
+  const edits = [];
+  for (let i = 0; i < count; i++) edits.push(measure(() => codec.documentStats(editOneBlock(text, 'EDIT' + i))));
+  edits.sort((a, b) => a.cpu - b.cpu);
+  show('documentStats, nothing cached', fresh);
+  show('documentStats after a one-block edit', edits[Math.floor(edits.length / 2)]);
+  console.log(`  ${JSON.stringify(edits[0].value)}`);
 }
 
 await server.close();
