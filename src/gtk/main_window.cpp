@@ -19,6 +19,8 @@ void apply_safe_settings(WebKitWebView* view) {
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, FALSE);
   webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The page's console lines ("[quirevale] …") end up beside the host's own.
+  webkit_settings_set_enable_write_console_messages_to_stdout(settings, TRUE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 }
 
