@@ -78,8 +78,16 @@ export function shellCases() {
         assert.match(unknown.error, /format_disk/);
       },
 
-      async 'take_startup_file answers the first existing file once, then null'() {
-        assert.deepEqual(await invokeFromPage(app.driver, 'take_startup_file'), { ok: true, value: startupFile });
+      async 'the first existing file on the command line is shown, and take_startup_file answers it only once'() {
+        // The page itself took the start-up file when it started.
+        await waitFor(
+          async () =>
+            (await app.driver.executeScript(
+              'return document.querySelector(\'[data-testid="editor-host"] .qv-prose\')?.textContent ?? null',
+            )) === '启动',
+          { what: 'the start-up document in the editor' },
+        );
+        assert.equal(await app.driver.getTitle(), '启动 文件 — Quirevale / 砚舟');
         assert.deepEqual(await invokeFromPage(app.driver, 'take_startup_file'), { ok: true, value: null });
       },
 

@@ -1,0 +1,306 @@
+// A user's journeys through the real window: open from the command line,
+// edit, save, autosave, outside changes, closing with unsaved edits and a
+// new document over unsaved edits. Each journey starts its own window with
+// its own HOME and files, and ends it.
+import assert from 'node:assert/strict';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import {
+  clickTestId,
+  documentTitle,
+  editorText,
+  pressCtrl,
+  testIdText,
+  typeAtEndOfParagraph,
+  waitForEditorText,
+  waitForTestId,
+  writeSettings,
+} from './editorPage.mjs';
+import { isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
+import {
+  answerMessageBox,
+  mainWindow,
+  processAlive,
+  requestClose,
+  waitForExit,
+  waitForMainWindow,
+  waitForNativeTitle,
+} from './appWindow.mjs';
+
+const PRODUCT = 'Quirevale / 砚舟';
+const FILE_NAME = '旅程 notes.v2.md';
+const STEM = '旅程 notes.v2';
+const EDITED_PARAGRAPH = 'Plain paragraph to edit.';
+const TYPED = ' more';
+const screenshotDir = process.env.QV_SCREENSHOT_DIR ?? '/tmp/qv-journeys-shots';
+
+// Odd but valid Markdown: every block but the edited paragraph is written in
+// a form the writer would not choose itself, so a block rewritten by mistake
+// shows up as changed bytes. Blocks are one blank line apart and the file ends
+// with one line feed, which is the layout a save keeps between blocks.
+const FIXTURE = [
+  '---\ntitle: 旅程\ntags: [e2e, "odd"]\n---',
+  'Odd Title\n=========',
+  '* alpha item\n* beta   item\n    lazily continued',
+  'Some __bold__ and _emph_ text, a [reference][r] and `code`.',
+  '| name |value|\n|:---|---:|\n|中文   | 1 |\n| b |22|',
+  '___',
+  '    indented code\n    second line',
+  '1) one\n2) two',
+  '> quoted\nlazy continuation',
+  EDITED_PARAGRAPH,
+  '<div align="center">html block</div>',
+  'Sub heading\n-----------',
+  'Closing line with *stars* and a hard  \nbreak.',
+  '[r]: https://example.com  "Title"',
+].join('\n\n') + '\n';
+
+const QUIET_SETTINGS = { autosave: { enabled: false, intervalMs: 30000 } };
+
+/** Starts a window on a fresh HOME with the fixture as its start-up file and runs `body`; always ends it. */
+async function journey({ settings = QUIET_SETTINGS, text = FIXTURE, fileName = FILE_NAME } = {}, body) {
+  const home = isolatedHome();
+  const file = path.join(home.work, fileName);
+  writeFileSync(file, text);
+  if (settings) writeSettings(home, settings);
+  const app = await startApp({ home, appArgs: [file] });
+  let window = null;
+  try {
+    window = await waitForMainWindow(home);
+    await body({ driver: app.driver, home, file, window });
+  } catch (error) {
+    const output = app.output.text.trim();
+    if (output) error.message += `\n--- app output (tail) ---\n${output.slice(-3000)}`;
+    throw error;
+  } finally {
+    await app.close();
+    if (window?.pid && processAlive(window.pid)) {
+      try {
+        process.kill(window.pid, 'SIGKILL');
+      } catch {
+        // ended meanwhile
+      }
+    }
+  }
+}
+
+async function waitForFixtureShown(driver, home) {
+  await waitForEditorText(driver, EDITED_PARAGRAPH, 'the start-up document in the editor');
+  await waitForEditorText(driver, 'Closing line with', 'the last block in the editor');
+  await waitForNativeTitle(home, `${STEM} — ${PRODUCT}`);
+}
+
+async function waitForDirty(driver, home) {
+  await waitForNativeTitle(home, `● ${STEM} — ${PRODUCT}`);
+  await waitForTestId(driver, 'dirty-dot');
+}
+
+async function waitForClean(driver, home) {
+  await waitForNativeTitle(home, `${STEM} — ${PRODUCT}`);
+  await waitForTestId(driver, 'dirty-dot', (text) => text === null);
+}
+
+function blocksOf(text) {
+  return text.split('\n\n');
+}
+
+/** Fails with the blocks that differ, not only "texts differ". */
+function assertSameBlocks(actual, expected) {
+  if (actual === expected) return;
+  const a = blocksOf(actual);
+  const e = blocksOf(expected);
+  const differing = [];
+  for (let i = 0; i < Math.max(a.length, e.length); i += 1) {
+    if (a[i] !== e[i]) differing.push(`block ${i}: expected ${JSON.stringify(e[i])}, found ${JSON.stringify(a[i])}`);
+  }
+  assert.fail(`the saved file differs from the expected bytes:\n${differing.join('\n')}`);
+}
+
+async function screenshot(driver, name) {
+  // The editor's blocks are painted a moment after they enter the document.
+  await sleep(1500);
+  mkdirSync(screenshotDir, { recursive: true });
+  const target = path.join(screenshotDir, `${name}.png`);
+  writeFileSync(target, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  console.log(`       (screenshot ${target})`);
+}
+
+async function noticeText(driver) {
+  return driver.executeScript(
+    'const e = document.querySelector(\'[data-testid="notice"] .qv-notice-text\'); return e ? e.textContent : null;',
+  );
+}
+
+async function waitForNotice(driver, expected) {
+  let last = null;
+  try {
+    await waitFor(async () => (last = await noticeText(driver)) === expected, { what: 'notice' });
+  } catch {
+    throw new Error(`notice ${JSON.stringify(expected)} not shown; last ${JSON.stringify(last)}`);
+  }
+}
+
+/** Clicks a button that ends the program; the click's own answer may be lost with the window. */
+async function clickAndExpectExit(driver, testid, pid) {
+  await clickTestId(driver, testid).catch(() => {});
+  await waitForExit(pid);
+}
+
+export function journeyCases() {
+  return {
+    name: 'journeys',
+    async before() {},
+    async after() {},
+    cases: {
+      async 'a Markdown path on the command line opens in the editor under its own title; a clean window closes at once'() {
+        await journey({}, async ({ driver, home, window }) => {
+          await waitForFixtureShown(driver, home);
+          assert.equal(await documentTitle(driver), `${STEM} — ${PRODUCT}`);
+          assert.equal(await testIdText(driver, 'status-title'), FILE_NAME);
+          assert.equal(await testIdText(driver, 'dirty-dot'), null);
+          await waitForNotice(driver, `已打开「${FILE_NAME}」`);
+          const shown = await editorText(driver);
+          for (const piece of ['Odd Title', 'alpha item', 'bold', '中文', 'indented code', 'quoted', 'Sub heading']) {
+            assert.ok(shown.includes(piece), `the editor lacks ${piece}`);
+          }
+          await screenshot(driver, 'frame-light');
+          requestClose(window);
+          await waitForExit(window.pid);
+        });
+      },
+
+      async 'typing marks the title dirty and Ctrl+S rewrites only the edited block'() {
+        await journey({}, async ({ driver, home, file }) => {
+          await waitForFixtureShown(driver, home);
+          await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
+          await waitForDirty(driver, home);
+          assert.equal(readFileSync(file, 'utf8'), FIXTURE, 'nothing is written before saving');
+          await pressCtrl(driver, 's');
+          await waitForClean(driver, home);
+          await waitForNotice(driver, `已保存「${FILE_NAME}」`);
+          const expected = FIXTURE.replace(EDITED_PARAGRAPH, EDITED_PARAGRAPH + TYPED);
+          assertSameBlocks(readFileSync(file, 'utf8'), expected);
+          assert.ok(readFileSync(file).equals(Buffer.from(expected, 'utf8')));
+        });
+      },
+
+      async 'autosave writes after a short idle time, without Ctrl+S and without a notice'() {
+        const settings = { autosave: { enabled: true, intervalMs: 1000 } };
+        await journey({ settings }, async ({ driver, home, file }) => {
+          await waitForFixtureShown(driver, home);
+          await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
+          const notices = new Set();
+          await waitFor(
+            async () => {
+              notices.add(await noticeText(driver));
+              return readFileSync(file, 'utf8') !== FIXTURE;
+            },
+            { timeoutMs: 30000, what: 'the autosave on disk' },
+          );
+          await waitForClean(driver, home);
+          for (let i = 0; i < 10; i += 1) {
+            notices.add(await noticeText(driver));
+            await sleep(100);
+          }
+          assertSameBlocks(readFileSync(file, 'utf8'), FIXTURE.replace(EDITED_PARAGRAPH, EDITED_PARAGRAPH + TYPED));
+          const saved = [...notices].filter((text) => text?.startsWith('已保存'));
+          assert.deepEqual(saved, [], 'autosave showed a save notice');
+        });
+      },
+
+      async 'an outside change reloads a clean document and is offered to a dirty one'() {
+        await journey({}, async ({ driver, home, file }) => {
+          await waitForFixtureShown(driver, home);
+          const firstOutside = FIXTURE.replace('Closing line with', 'Changed outside, closing line with');
+          writeFileSync(file, firstOutside);
+          await waitForEditorText(driver, 'Changed outside, closing line with', 'the outside change in the editor');
+          await waitForNotice(driver, '文件已被外部修改，已自动重新载入');
+          await waitForClean(driver, home);
+
+          await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
+          await waitForDirty(driver, home);
+          const secondOutside = firstOutside.replace('Sub heading', 'Second outside heading');
+          writeFileSync(file, secondOutside);
+          await waitForTestId(driver, 'external-change', (text) => text?.includes('文件已被外部修改，是否重新载入？'));
+          const offered = await editorText(driver);
+          assert.ok(offered.includes(EDITED_PARAGRAPH + TYPED), 'the local edit must stay while the change is offered');
+          assert.ok(!offered.includes('Second outside heading'), 'a dirty document must not reload by itself');
+
+          await clickTestId(driver, 'reload-from-disk');
+          await waitForEditorText(driver, 'Second outside heading', 'the disk text after 重新载入');
+          await waitForClean(driver, home);
+          await waitForTestId(driver, 'external-change', (text) => text === null);
+          await waitForNotice(driver, '已重新载入磁盘上的最新内容');
+          assert.ok(!(await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED));
+          assert.equal(readFileSync(file, 'utf8'), secondOutside, 'reloading writes nothing');
+        });
+      },
+
+      async 'closing with unsaved edits: 继续编辑 keeps window and edits, 不保存并关闭 closes without writing'() {
+        await journey({}, async ({ driver, home, file, window }) => {
+          await waitForFixtureShown(driver, home);
+          await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
+          await waitForDirty(driver, home);
+
+          requestClose(window);
+          const subtitle = await waitForTestId(driver, 'close-dialog', (text) => text?.includes('还有未保存的修改'));
+          assert.ok(String(subtitle).includes(`关闭「${FILE_NAME}」之前要保存吗？`), subtitle);
+          await clickTestId(driver, 'close-cancel');
+          await waitForTestId(driver, 'close-dialog', (text) => text === null);
+          await sleep(1000);
+          assert.ok(processAlive(window.pid), 'the window closed after 继续编辑');
+          assert.ok(mainWindow(home), 'the main window is gone after 继续编辑');
+          assert.ok((await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED), 'the edit is gone after 继续编辑');
+          await waitForDirty(driver, home);
+
+          requestClose(window);
+          await waitForTestId(driver, 'close-dialog');
+          await clickAndExpectExit(driver, 'close-discard', window.pid);
+          assert.equal(readFileSync(file, 'utf8'), FIXTURE, '不保存并关闭 wrote the file');
+        });
+      },
+
+      async 'closing with unsaved edits: 保存并关闭 writes the edit, then closes'() {
+        await journey({}, async ({ driver, home, file, window }) => {
+          await waitForFixtureShown(driver, home);
+          await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
+          await waitForDirty(driver, home);
+          requestClose(window);
+          await waitForTestId(driver, 'close-dialog');
+          await clickAndExpectExit(driver, 'close-save', window.pid);
+          assertSameBlocks(readFileSync(file, 'utf8'), FIXTURE.replace(EDITED_PARAGRAPH, EDITED_PARAGRAPH + TYPED));
+        });
+      },
+
+      async 'Ctrl+N over unsaved edits asks first: 取消 keeps them, 确定 starts an untitled document'() {
+        await journey({}, async ({ driver, home, file }) => {
+          await waitForFixtureShown(driver, home);
+          await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
+          await waitForDirty(driver, home);
+
+          await pressCtrl(driver, 'n');
+          await answerMessageBox(home, 'cancel');
+          await sleep(500);
+          assert.ok((await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED), '取消 lost the edits');
+          await waitForDirty(driver, home);
+
+          await pressCtrl(driver, 'n');
+          await answerMessageBox(home, 'ok');
+          await waitForNativeTitle(home, `未命名文档 — ${PRODUCT}`);
+          await waitForEditorText(driver, (text) => text.trim() === '', 'an empty editor');
+          assert.equal(await testIdText(driver, 'status-title'), '未命名文档');
+          assert.equal(await testIdText(driver, 'dirty-dot'), null);
+          assert.equal(readFileSync(file, 'utf8'), FIXTURE, 'a new document wrote the old file');
+        });
+      },
+
+      async 'the frame in the dark theme'() {
+        await journey({ settings: { ...QUIET_SETTINGS, theme: 'dark' } }, async ({ driver, home }) => {
+          await waitForFixtureShown(driver, home);
+          assert.equal(await driver.executeScript('return document.documentElement.dataset.theme'), 'dark');
+          await screenshot(driver, 'frame-dark');
+        });
+      },
+    },
+  };
+}
