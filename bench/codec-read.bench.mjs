@@ -18,7 +18,7 @@ const { createServer } = await import(pathToFileURL(require.resolve('vite')).hre
 const server = await createServer({
   root: uiRoot,
   logLevel: 'error',
-  server: { middlewareMode: true, hmr: false },
+  server: { middlewareMode: true, hmr: false, ws: false },
   appType: 'custom',
 });
 const codec = await server.ssrLoadModule('/codec/index.ts');

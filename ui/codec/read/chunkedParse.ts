@@ -14,7 +14,7 @@ export interface ParsedPiece {
  * Pieces of about this many UTF-16 code units parse fastest: the parser's cost
  * grows faster than its input, while each parse has a fixed start-up cost.
  */
-export const DEFAULT_PIECE_LENGTH = 8 * 1024;
+export const DEFAULT_PIECE_LENGTH = 2 * 1024;
 
 /**
  * Parses a text in pieces cut at top-level block boundaries. The pieces' trees,
