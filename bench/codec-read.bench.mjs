@@ -76,13 +76,13 @@ for (const [label, size, measureWhole] of [
   console.log(`\n== ${label}: ${text.length} UTF-16 code units`);
   const named = {
     read: () => codec.markdownToDocument(text),
-    parse: () => pieces.parseInPieces(text),
+    parse: () => pieces.readInPieces(text, pieces.DEFAULT_PIECE_LENGTH, () => null),
   };
   if (measureWhole) named.whole = () => processor.parseMarkdownTree(text);
   const m = compare(named, measureWhole && size > 1 << 20 ? 1 : count);
   show('markdownToDocument', m.read);
   console.log(`${''.padEnd(40)} ${m.read.value.doc.content.length} blocks, ${m.read.value.diagnostics.length} diagnostics`);
-  show('  its parsing in pieces', m.parse);
+  show('  its parsing in pieces (trees dropped)', m.parse);
   console.log(`  conversion overhead: markdownToDocument / its parsing = ${(m.read.cpu / m.parse.cpu).toFixed(2)}x (cpu)`);
   if (m.whole) {
     show('remark whole-document parse', m.whole);

@@ -1,5 +1,5 @@
 import { findCutPoints, lastContentLineEnd } from './cutPoints';
-import { collectDefinitions, mayUseIdentifiers, scanDefinitionCandidates } from './definitionLabels';
+import { mayUseIdentifiers, pieceLabels, scanDefinitionCandidates, type PieceLabels } from './definitionLabels';
 import { parseMarkdownTree, type DefinitionSeeds } from './markdownProcessor';
 import { sourceSlice, sourceTextOf, type SourceText } from './sourceText';
 import { endOffset, type SyntaxNode } from './syntaxNode';
@@ -17,66 +17,86 @@ export interface ParsedPiece {
 export const DEFAULT_PIECE_LENGTH = 2 * 1024;
 
 /**
- * Parses a text in pieces cut at top-level block boundaries. The pieces' trees,
- * read in order, hold exactly the top-level nodes the whole text would parse
- * into, each identical when read against its piece's text. May throw as the
- * parser may; the caller then treats the whole text as failed.
+ * Parses a text in pieces cut at top-level block boundaries and hands each
+ * piece's tree to `readPiece` as soon as it is parsed, keeping only what that
+ * returns. The trees, read in order, hold exactly the top-level nodes the whole
+ * text would parse into, each identical when read against its piece's text.
+ *
+ * A piece is first parsed with every label that looks defined anywhere; when a
+ * label turns out not to be defined after all, the pieces that may refer to it
+ * are parsed again and read again, their first result dropped. `readPiece`
+ * must therefore not report anything outwards itself, and should not throw for
+ * a tree that may be replaced: wrap failures in the result instead.
+ *
+ * Throws when the parser throws; the caller then treats the whole text as failed.
  */
-export function parseInPieces(text: string, pieceLength = DEFAULT_PIECE_LENGTH): ParsedPiece[] {
+export function readInPieces<R>(
+  text: string,
+  pieceLength: number,
+  readPiece: (piece: ParsedPiece) => R,
+): R[] {
   const cuts = findCutPoints(text, pieceLength);
-  if (cuts.length === 0) return [{ source: sourceTextOf(text), tree: parseMarkdownTree(text) }];
+  if (cuts.length === 0) return [readPiece({ source: sourceTextOf(text), tree: parseMarkdownTree(text) })];
 
   const candidates = scanDefinitionCandidates(text);
-  const pieces = parseValidPieces(text, cuts, candidates);
+  const pieces = readValidPieces(text, cuts, candidates, readPiece);
 
-  const defined = { links: new Set<string>(), footnotes: new Set<string>() };
-  for (const piece of pieces) collectDefinitions(piece.parsed.tree, defined.links, defined.footnotes);
-  const exact: DefinitionSeeds = { links: [...defined.links], footnotes: [...defined.footnotes] };
+  const definedLinks = new Set<string>();
+  const definedFootnotes = new Set<string>();
+  for (const { labels } of pieces) {
+    for (const id of labels.definedLinks) definedLinks.add(id);
+    for (const id of labels.definedFootnotes) definedFootnotes.add(id);
+  }
+  const exact: DefinitionSeeds = { links: [...definedLinks], footnotes: [...definedFootnotes] };
+  const reread = (piece: ReadPiece<R>) => readPiece({ source: piece.source, tree: parseMarkdownTree(piece.source.text, exact) });
 
-  if (!containsAll(candidates.links, defined.links) || !containsAll(candidates.footnotes, defined.footnotes)) {
+  if (!containsAll(candidates.links, definedLinks) || !containsAll(candidates.footnotes, definedFootnotes)) {
     // The scan missed a definition (a label broken over quoted lines, say):
     // any piece might refer to it.
-    return pieces.map((piece) => reparse(piece.parsed.source, exact));
+    return pieces.map(reread);
   }
-  const falseLinks = new Set(candidates.links.filter((id) => !defined.links.has(id)));
-  const falseFootnotes = new Set(candidates.footnotes.filter((id) => !defined.footnotes.has(id)));
-  if (falseLinks.size === 0 && falseFootnotes.size === 0) return pieces.map((piece) => piece.parsed);
-  return pieces.map(({ parsed }) =>
-    mayUseIdentifiers(parsed.tree, falseLinks, falseFootnotes, (node) => sourceSlice(parsed.source, node))
-      ? reparse(parsed.source, exact)
-      : parsed,
+  const falseLinks = new Set(candidates.links.filter((id) => !definedLinks.has(id)));
+  const falseFootnotes = new Set(candidates.footnotes.filter((id) => !definedFootnotes.has(id)));
+  if (falseLinks.size === 0 && falseFootnotes.size === 0) return pieces.map((piece) => piece.result);
+  return pieces.map((piece) =>
+    mayUseIdentifiers(piece.labels, falseLinks, falseFootnotes) ? reread(piece) : piece.result,
   );
 }
 
-interface PieceResult {
-  parsed: ParsedPiece;
+/** A piece once read: its text and labels stay for a possible second parse; its tree is gone. */
+interface ReadPiece<R> {
+  source: SourceText;
+  labels: PieceLabels;
+  result: R;
 }
 
 /**
- * Parses the pieces between the cuts, dropping every cut that the parse shows
- * to be unsafe: one where the piece's last block runs on past its last
- * non-blank line, which happens only when that block was still open (an
+ * Parses and reads the pieces between the cuts, dropping every cut that the
+ * parse shows to be unsafe: one where the piece's last block runs on past its
+ * last non-blank line, which happens only when that block was still open (an
  * unclosed fence, say) and would have swallowed the next piece too.
  */
-function parseValidPieces(text: string, cuts: readonly number[], seeds: DefinitionSeeds): PieceResult[] {
-  const results: PieceResult[] = [];
+function readValidPieces<R>(
+  text: string,
+  cuts: readonly number[],
+  seeds: DefinitionSeeds,
+  readPiece: (piece: ParsedPiece) => R,
+): ReadPiece<R>[] {
+  const pieces: ReadPiece<R>[] = [];
   let start = 0;
   let cutIndex = 0;
-  while (start < text.length || results.length === 0) {
+  while (start < text.length || pieces.length === 0) {
     const end = cutIndex < cuts.length ? cuts[cutIndex] : text.length;
-    const pieceText = text.slice(start, end);
-    const source = sourceTextOf(pieceText);
-    const tree = parseMarkdownTree(pieceText, seeds);
-    if (end < text.length && !endsBeforeTrailingBlankLines(tree, source)) {
-      cutIndex++;
-      continue;
-    }
-    results.push({ parsed: { source, tree } });
-    start = end;
+    const source = sourceTextOf(text.slice(start, end));
+    const tree = parseMarkdownTree(source.text, seeds);
     cutIndex++;
+    if (end < text.length && !endsBeforeTrailingBlankLines(tree, source)) continue;
+    const labels = pieceLabels(tree, (node) => sourceSlice(source, node));
+    pieces.push({ source, labels, result: readPiece({ source, tree }) });
+    start = end;
     if (end >= text.length) break;
   }
-  return results;
+  return pieces;
 }
 
 function endsBeforeTrailingBlankLines(tree: SyntaxNode, source: SourceText): boolean {
@@ -85,11 +105,6 @@ function endsBeforeTrailingBlankLines(tree: SyntaxNode, source: SourceText): boo
   const end = endOffset(children[children.length - 1]);
   if (end === undefined) return false;
   return end + source.base <= lastContentLineEnd(source.text);
-}
-
-
-function reparse(source: SourceText, seeds: DefinitionSeeds): ParsedPiece {
-  return { source, tree: parseMarkdownTree(source.text, seeds) };
 }
 
 function containsAll(list: readonly string[], required: ReadonlySet<string>): boolean {

@@ -61,51 +61,63 @@ function readLabel(text: string, from: number, links: Set<string>, footnotes: Se
   }
 }
 
-/** The identifiers a syntax tree defines, in the parser's normalised form. */
-export function collectDefinitions(tree: SyntaxNode, links: Set<string>, footnotes: Set<string>): void {
-  const stack: SyntaxNode[] = [tree];
-  while (stack.length > 0) {
-    const node = stack.pop()!;
-    if (node.type === 'definition' && typeof node.label === 'string') links.add(normalizeIdentifier(node.label));
-    else if (node.type === 'footnoteDefinition' && typeof node.label === 'string') {
-      footnotes.add(normalizeIdentifier(node.label));
-    }
-    // Definitions live only among blocks; inline content cannot hold one.
-    if (node.children && isBlockContainer(node.type)) {
-      for (const child of node.children) stack.push(child);
-    }
-  }
-}
-
-function isBlockContainer(type: string): boolean {
-  return type === 'root' || type === 'blockquote' || type === 'list' || type === 'listItem' || type === 'footnoteDefinition';
-}
-
 /**
- * Whether a tree may read differently once the given identifiers are no longer
- * defined: it holds a reference to one of them, or an image whose description
- * holds brackets (a reference resolved there leaves no node, only alt text).
+ * What a piece's tree defines and what it refers to, all it takes to decide
+ * later, once the tree is gone, whether the piece must be parsed again.
  */
-export function mayUseIdentifiers(
-  tree: SyntaxNode,
-  links: ReadonlySet<string>,
-  footnotes: ReadonlySet<string>,
-  sourceOf: (node: SyntaxNode) => string,
-): boolean {
+export interface PieceLabels {
+  definedLinks: string[];
+  definedFootnotes: string[];
+  usedLinks: string[];
+  usedFootnotes: string[];
+  /**
+   * A reference without a label, or an image whose description holds brackets
+   * (a reference resolved there leaves no node, only alt text): the piece may
+   * read differently whenever the set of definitions changes.
+   */
+  dependsOnAnyLabel: boolean;
+}
+
+/** The identifiers (in the parser's normalised form) a tree defines and refers to. */
+export function pieceLabels(tree: SyntaxNode, sourceOf: (node: SyntaxNode) => string): PieceLabels {
+  const labels: PieceLabels = { definedLinks: [], definedFootnotes: [], usedLinks: [], usedFootnotes: [], dependsOnAnyLabel: false };
   const stack: SyntaxNode[] = [tree];
   while (stack.length > 0) {
     const node = stack.pop()!;
     switch (node.type) {
+      case 'definition':
+        if (typeof node.label === 'string') labels.definedLinks.push(normalizeIdentifier(node.label));
+        break;
+      case 'footnoteDefinition':
+        if (typeof node.label === 'string') labels.definedFootnotes.push(normalizeIdentifier(node.label));
+        break;
       case 'linkReference':
       case 'imageReference':
-        if (typeof node.label !== 'string' || links.has(normalizeIdentifier(node.label))) return true;
+        if (typeof node.label === 'string') labels.usedLinks.push(normalizeIdentifier(node.label));
+        else labels.dependsOnAnyLabel = true;
         break;
       case 'footnoteReference':
-        if (typeof node.label !== 'string' || footnotes.has(normalizeIdentifier(node.label))) return true;
+        if (typeof node.label === 'string') labels.usedFootnotes.push(normalizeIdentifier(node.label));
+        else labels.dependsOnAnyLabel = true;
         break;
     }
-    if ((node.type === 'image' || node.type === 'imageReference') && sourceOf(node).indexOf('[', 2) >= 0) return true;
+    if ((node.type === 'image' || node.type === 'imageReference') && sourceOf(node).indexOf('[', 2) >= 0) {
+      labels.dependsOnAnyLabel = true;
+    }
     if (node.children) for (const child of node.children) stack.push(child);
   }
-  return false;
+  return labels;
+}
+
+/** Whether a piece may read differently once the given identifiers are no longer defined. */
+export function mayUseIdentifiers(
+  labels: PieceLabels,
+  links: ReadonlySet<string>,
+  footnotes: ReadonlySet<string>,
+): boolean {
+  return (
+    labels.dependsOnAnyLabel ||
+    labels.usedLinks.some((id) => links.has(id)) ||
+    labels.usedFootnotes.some((id) => footnotes.has(id))
+  );
 }

@@ -1,7 +1,7 @@
 import type { JsonDoc, JsonNode, ParseResult } from '../types';
 import { WHOLE_DOCUMENT_MDAST_TYPE } from '../types';
 import { blockHash } from './blockHash';
-import { DEFAULT_PIECE_LENGTH, parseInPieces, type ParsedPiece } from './chunkedParse';
+import { DEFAULT_PIECE_LENGTH, readInPieces, type ParsedPiece } from './chunkedParse';
 import type { ConversionContext } from './conversionContext';
 import { convertBlock } from './convertBlock';
 import { messages } from './diagnostics';
@@ -20,29 +20,51 @@ export interface ReadOptions {
  */
 export function markdownToDocument(text: unknown, options: ReadOptions = {}): ParseResult {
   if (typeof text !== 'string') return wholeDocument('', [messages.notText]);
-  const diagnostics: string[] = [];
+  let pieces: ConvertedPiece[];
   try {
-    const pieceLength = options.pieceLength ?? DEFAULT_PIECE_LENGTH;
-    const pieces = parseInPieces(text, pieceLength);
-    const content: JsonNode[] = [];
-    for (const piece of pieces) convertPiece(piece, content, diagnostics);
-    if (content.length === 0) content.push({ type: 'paragraph' });
-    return { doc: { type: 'doc', content }, diagnostics };
+    pieces = readInPieces(text, options.pieceLength ?? DEFAULT_PIECE_LENGTH, convertPiece);
   } catch (error) {
-    diagnostics.push(messages.wholeDocumentFailed + failureText(error));
-    return wholeDocument(text, diagnostics);
+    return wholeDocument(text, [messages.wholeDocumentFailed + failureText(error)]);
   }
+  const content: JsonNode[] = [];
+  const diagnostics: string[] = [];
+  for (const piece of pieces) {
+    diagnostics.push(...piece.diagnostics);
+    if (piece.failure) {
+      diagnostics.push(messages.wholeDocumentFailed + failureText(piece.failure.error));
+      return wholeDocument(text, diagnostics);
+    }
+    for (const block of piece.blocks) content.push(block);
+  }
+  if (content.length === 0) content.push({ type: 'paragraph' });
+  return { doc: { type: 'doc', content }, diagnostics };
 }
 
-function convertPiece(piece: ParsedPiece, content: JsonNode[], diagnostics: string[]): void {
-  const context: ConversionContext = { source: piece.source, diagnostics, containerDepth: 0 };
-  for (const child of piece.tree.children ?? []) {
-    const block = convertBlock(child, 0, true, context);
-    if (!block) continue;
-    const sourceHash = blockHash(block);
-    block.attrs = { ...block.attrs, source: blockSourceSlice(piece.source, child), sourceHash };
-    content.push(block);
+/**
+ * The blocks and diagnostics of one piece. A failure is kept, not thrown: the
+ * piece may yet be parsed again with other definitions and read without one.
+ */
+interface ConvertedPiece {
+  blocks: JsonNode[];
+  diagnostics: string[];
+  failure?: { error: unknown };
+}
+
+function convertPiece(piece: ParsedPiece): ConvertedPiece {
+  const converted: ConvertedPiece = { blocks: [], diagnostics: [] };
+  const context: ConversionContext = { source: piece.source, diagnostics: converted.diagnostics, containerDepth: 0 };
+  try {
+    for (const child of piece.tree.children ?? []) {
+      const block = convertBlock(child, 0, true, context);
+      if (!block) continue;
+      const sourceHash = blockHash(block);
+      block.attrs = { ...block.attrs, source: blockSourceSlice(piece.source, child), sourceHash };
+      converted.blocks.push(block);
+    }
+  } catch (error) {
+    converted.failure = { error };
   }
+  return converted;
 }
 
 /** The document of a text that could not be read: one source block holding all of it. */
