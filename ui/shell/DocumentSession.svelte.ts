@@ -2,7 +2,10 @@
 // the file's path and text, the dirty state, the notice the status bar shows,
 // the folder and its Git status, autosave, recent files and outside changes.
 import { baseName, joinPath, parentDir, samePath } from './paths';
+import type { GitStatus } from './commands';
 import { errorText, gitFailureCode, gitUserMessage } from './gitMessages';
+
+export type { GitChange, GitStatus } from './commands';
 
 export const PRODUCT_TITLE = 'Quirevale / 砚舟';
 export const UNTITLED = '未命名文档';
@@ -20,20 +23,6 @@ export interface Notice {
 
 export interface ExternalChange {
   diskMarkdown: string;
-}
-
-export interface GitChange {
-  path: string;
-  status: string;
-  staged: boolean;
-}
-
-export interface GitStatus {
-  branch: string;
-  upstream: string | null;
-  ahead: number;
-  behind: number;
-  changes: GitChange[];
 }
 
 /** The slice of the settings record the session reads and writes. */
