@@ -17,10 +17,41 @@ export interface DefinitionSeeds {
 
 let pendingSeeds: DefinitionSeeds | null = null;
 
+/** The parser only pushes identifiers into its label tables and asks whether they hold one. */
+interface LabelTable {
+  push(...ids: string[]): number;
+  includes(id: string): boolean;
+}
+
 interface SeedableParser {
-  defined: string[];
-  gfmFootnotes?: string[];
+  defined: LabelTable;
+  gfmFootnotes?: LabelTable;
   quirevaleSeeded?: boolean;
+}
+
+/**
+ * A label table over the other pieces' identifiers, shared by every piece, and
+ * the piece's own. The parser's own tables are plain lists searched on every
+ * `]`; copying a whole document's labels into each piece made a text with many
+ * definitions cost in proportion to its size squared.
+ */
+function layeredTable(seeds: ReadonlySet<string>, table: LabelTable | undefined): LabelTable {
+  const own = new Set<string>(table as unknown as Iterable<string> | undefined);
+  return {
+    push(...added: string[]) {
+      for (const id of added) own.add(id);
+      return own.size;
+    },
+    includes: (id: string) => own.has(id) || seeds.has(id),
+  };
+}
+
+const seedSets = new WeakMap<readonly string[], ReadonlySet<string>>();
+
+function seedSet(ids: readonly string[]): ReadonlySet<string> {
+  let set = seedSets.get(ids);
+  if (!set) seedSets.set(ids, (set = new Set(ids)));
+  return set;
 }
 
 // The parser decides whether `[x]` is a reference by looking `x` up in its
@@ -36,9 +67,8 @@ const seedConstruct = {
     const parser = this.parser;
     if (pendingSeeds && !parser.quirevaleSeeded) {
       parser.quirevaleSeeded = true;
-      for (const id of pendingSeeds.links) parser.defined.push(id);
-      const footnotes = parser.gfmFootnotes ?? (parser.gfmFootnotes = []);
-      for (const id of pendingSeeds.footnotes) footnotes.push(id);
+      parser.defined = layeredTable(seedSet(pendingSeeds.links), parser.defined);
+      parser.gfmFootnotes = layeredTable(seedSet(pendingSeeds.footnotes), parser.gfmFootnotes);
     }
     return nok;
   },
