@@ -59,9 +59,10 @@ export function appWindows(home) {
   return ids.map(windowProperties).filter((w) => w.pid !== null && homeOf(w.pid) === home.env.HOME);
 }
 
-/** The main window (the one that is no dialog's child). */
+/** The main window: no dialog's child, and the first the app made (lowest id). */
 export function mainWindow(home) {
-  return appWindows(home).find((w) => w.transientFor === null) ?? null;
+  const tops = appWindows(home).filter((w) => w.transientFor === null);
+  return tops.sort((a, b) => a.id - b.id)[0] ?? null;
 }
 
 export async function waitForMainWindow(home) {
@@ -106,6 +107,14 @@ export function processAlive(pid) {
 
 export async function waitForExit(pid, timeoutMs = 20000) {
   await waitFor(() => !processAlive(pid), { timeoutMs, what: `process ${pid} to end` });
+}
+
+/** A window of the app with this title other than the main window (a picker, say), once it shows. */
+export async function waitForAppWindow(home, title, timeoutMs = 20000) {
+  return waitFor(() => appWindows(home).find((w) => w.title === title) ?? null, {
+    timeoutMs,
+    what: `a window titled ${title}`,
+  });
 }
 
 /** The native message box (a window that is the main window's child), once it shows. */

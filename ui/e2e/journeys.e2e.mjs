@@ -5,11 +5,13 @@
 import assert from 'node:assert/strict';
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
+import { By, Key } from 'selenium-webdriver';
 import {
   clickTestId,
   documentTitle,
   editorText,
   pressCtrl,
+  PROSE,
   testIdText,
   typeAtEndOfParagraph,
   waitForEditorText,
@@ -22,12 +24,15 @@ import {
   mainWindow,
   processAlive,
   requestClose,
+  waitForAppWindow,
   waitForExit,
   waitForMainWindow,
   waitForNativeTitle,
 } from './appWindow.mjs';
+import { pressKeys } from './nativeWindows.mjs';
 
 const PRODUCT = 'Quirevale / 砚舟';
+const UNTITLED = '未命名文档';
 const FILE_NAME = '旅程 notes.v2.md';
 const STEM = '旅程 notes.v2';
 const EDITED_PARAGRAPH = 'Plain paragraph to edit.';
@@ -222,6 +227,7 @@ export function journeyCases() {
           const secondOutside = firstOutside.replace('Sub heading', 'Second outside heading');
           writeFileSync(file, secondOutside);
           await waitForTestId(driver, 'external-change', (text) => text?.includes('文件已被外部修改，是否重新载入？'));
+          await screenshot(driver, 'external-change-light');
           const offered = await editorText(driver);
           assert.ok(offered.includes(EDITED_PARAGRAPH + TYPED), 'the local edit must stay while the change is offered');
           assert.ok(!offered.includes('Second outside heading'), 'a dirty document must not reload by itself');
@@ -236,22 +242,34 @@ export function journeyCases() {
         });
       },
 
-      async 'closing with unsaved edits: 继续编辑 keeps window and edits, 不保存并关闭 closes without writing'() {
+      async 'closing with unsaved edits: Escape and 继续编辑 keep window and edits, 不保存并关闭 closes without writing'() {
         await journey({}, async ({ driver, home, file, window }) => {
           await waitForFixtureShown(driver, home);
           await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
           await waitForDirty(driver, home);
+          const keptOpen = async (how) => {
+            await waitForTestId(driver, 'close-dialog', (text) => text === null);
+            await sleep(1000);
+            assert.ok(processAlive(window.pid), `the window closed after ${how}`);
+            assert.ok(mainWindow(home), `the main window is gone after ${how}`);
+            assert.ok((await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED), `the edit is gone after ${how}`);
+            await waitForDirty(driver, home);
+          };
 
+          // A second request while the dialog asks is refused, not queued.
+          requestClose(window);
           requestClose(window);
           const subtitle = await waitForTestId(driver, 'close-dialog', (text) => text?.includes('还有未保存的修改'));
           assert.ok(String(subtitle).includes(`关闭「${FILE_NAME}」之前要保存吗？`), subtitle);
+          await screenshot(driver, 'close-dialog-light');
+          assert.equal(await driver.executeScript('return document.querySelectorAll(\'[data-testid="close-dialog"]\').length'), 1);
+          await driver.actions().sendKeys(Key.ESCAPE).perform();
+          await keptOpen('Escape');
+
+          requestClose(window);
+          await waitForTestId(driver, 'close-dialog');
           await clickTestId(driver, 'close-cancel');
-          await waitForTestId(driver, 'close-dialog', (text) => text === null);
-          await sleep(1000);
-          assert.ok(processAlive(window.pid), 'the window closed after 继续编辑');
-          assert.ok(mainWindow(home), 'the main window is gone after 继续编辑');
-          assert.ok((await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED), 'the edit is gone after 继续编辑');
-          await waitForDirty(driver, home);
+          await keptOpen('继续编辑');
 
           requestClose(window);
           await waitForTestId(driver, 'close-dialog');
@@ -273,7 +291,7 @@ export function journeyCases() {
       },
 
       async 'Ctrl+N over unsaved edits asks first: 取消 keeps them, 确定 starts an untitled document'() {
-        await journey({}, async ({ driver, home, file }) => {
+        await journey({}, async ({ driver, home, file, window }) => {
           await waitForFixtureShown(driver, home);
           await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
           await waitForDirty(driver, home);
@@ -286,11 +304,29 @@ export function journeyCases() {
 
           await pressCtrl(driver, 'n');
           await answerMessageBox(home, 'ok');
-          await waitForNativeTitle(home, `未命名文档 — ${PRODUCT}`);
+          await waitForNativeTitle(home, `${UNTITLED} — ${PRODUCT}`);
           await waitForEditorText(driver, (text) => text.trim() === '', 'an empty editor');
-          assert.equal(await testIdText(driver, 'status-title'), '未命名文档');
+          assert.equal(await testIdText(driver, 'status-title'), UNTITLED);
           assert.equal(await testIdText(driver, 'dirty-dot'), null);
           assert.equal(readFileSync(file, 'utf8'), FIXTURE, 'a new document wrote the old file');
+
+          // Closing an untitled draft with 保存并关闭 asks where to save; a
+          // cancelled picker brings the question back.
+          await driver.findElement(By.css(PROSE)).click();
+          await driver.actions().sendKeys('Draft').perform();
+          await waitForNativeTitle(home, `● ${UNTITLED} — ${PRODUCT}`);
+          requestClose(window);
+          await waitForTestId(driver, 'close-dialog');
+          await clickTestId(driver, 'close-save');
+          await pressKeys(String((await waitForAppWindow(home, '保存 Markdown 文件')).id), 'Escape');
+          await waitForTestId(driver, 'close-dialog', (text) => text?.includes('选择「不保存并关闭」会丢掉这次的修改。'));
+          assert.ok(processAlive(window.pid), 'a cancelled save picker closed the window');
+
+          // The picker proposes 未命名文档.md in the folder last used.
+          await clickTestId(driver, 'close-save');
+          await pressKeys(String((await waitForAppWindow(home, '保存 Markdown 文件')).id), 'Return');
+          await waitForExit(window.pid);
+          assert.equal(readFileSync(path.join(home.work, `${UNTITLED}.md`), 'utf8'), 'Draft\n');
         });
       },
 
