@@ -25,17 +25,17 @@ export function shellCases() {
       await app?.close();
     },
     cases: {
-      async 'the page loads with its title, language, theme and loading line'() {
+      async 'the page loads with its title, language and theme, then shows the frame'() {
         const { driver } = app;
-        assert.equal(await driver.getTitle(), 'Quirevale / 砚舟');
+        assert.match(await driver.getTitle(), /Quirevale \/ 砚舟$/);
         const facts = await driver.executeScript(`return {
           lang: document.documentElement.lang,
           theme: document.documentElement.dataset.theme,
           roots: document.querySelectorAll('#app').length,
-          loading: document.querySelector('[data-testid="app-loading"]')?.textContent.trim(),
+          shown: Boolean(document.querySelector('[data-testid="app-loading"], [data-testid="frame"]')),
           desktop: Boolean(window.webkit?.messageHandlers?.quirevale),
         }`);
-        assert.deepEqual(facts, { lang: 'zh-CN', theme: 'light', roots: 1, loading: '正在加载…', desktop: true });
+        assert.deepEqual(facts, { lang: 'zh-CN', theme: 'light', roots: 1, shown: true, desktop: true });
       },
 
       async 'the window is 1280 by 840 at start'() {

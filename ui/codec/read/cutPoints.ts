@@ -95,13 +95,15 @@ const HTML_RAW_END = /<\/(?:script|pre|style|textarea)>/i;
 
 /** The leaf block a top-level line opens that may run on past blank lines, or null. */
 function leafOpening(line: string): OpenLeaf | null {
-  const fence = FENCE.exec(line);
+  // `.` stops at a carriage return, so a CR LF line is matched without it.
+  const bare = line.endsWith('\r') ? line.slice(0, -1) : line;
+  const fence = FENCE.exec(bare);
   if (fence) {
     const marker = fence[1];
     if (marker[0] === '`' && fence[2].includes('`')) return null;
     return fenceCloser(marker[0], marker.length);
   }
-  const math = MATH_FENCE.exec(line);
+  const math = MATH_FENCE.exec(bare);
   if (math) {
     if (math[2].includes('$')) return null;
     return fenceCloser('$', math[1].length);

@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, it, test } from 'vitest';
 import { documentStats, markdownToDocument } from '../index';
 import { findCutPoints } from '../read/cutPoints';
 import { parseMarkdownTree } from '../read/markdownProcessor';
@@ -76,6 +76,15 @@ describe('reading in pieces', () => {
     ['footnote definition with indented continuation', '[^1]: a\n\n    b\n\nc[^1]'],
     ['depth failure in a later piece', 'a <b>\n\nb\n\n' + '>'.repeat(101) + ' x\n\nlast'],
   ])('%s', (_name, text) => {
+    expectSameAsWhole(text);
+  });
+
+  it('never proposes a cut inside a fence opened on a CR LF line', () => {
+    // A cut there would leave the rest of the document as one piece.
+    const text = 'intro\n\n```ts\r\nlet a = 1;\r\n\r\nlet b = 2;\n```\n\nafter\n\nmore\n';
+    const cuts = findCutPoints(text, 1);
+    expect(cuts).not.toContain(text.indexOf('let b'));
+    expect(cuts).toContain(text.indexOf('after'));
     expectSameAsWhole(text);
   });
 });
