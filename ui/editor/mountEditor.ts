@@ -66,7 +66,11 @@ export function mountEditor(options: MountEditorOptions): () => void {
     ],
     // The document is built in the editor's own schema once that exists; its
     // diagnostics are not kept (only loads through the controller keep them).
+    // When the controller holds text for the editor (a file opened before the
+    // editor existed), that load replaces the content at once: parsing the
+    // same text here as well would double the cost of opening a large file.
     onBeforeCreate: ({ editor: created }) => {
+      if (controller.pendingMarkdown !== null) return;
       created.options.content = loadDocument(created.schema, session.markdown).doc as unknown as Content;
     },
     autofocus: 'start',
