@@ -21,13 +21,6 @@ void trace_first_command(const std::string& name) {
   std::cerr << "[quirevale] first-command " << name << " at " << g_get_real_time() / 1000 << std::endl;
 }
 
-json parse_message(JSCValue* message) {
-  if (!jsc_value_is_object(message)) return json();
-  g_autofree char* text = jsc_value_to_json(message, 0);
-  if (!text) return json();
-  return json::parse(text, nullptr, false);
-}
-
 }  // namespace
 
 std::string foreign_page_refusal(const std::string& uri) {
@@ -59,15 +52,8 @@ gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* messag
 
 void BridgeTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   ScriptReply pending(reply, jsc_value_get_context(message));
-  // The handler is reachable from every frame of the view; what it answers
-  // depends on the document the view shows, never on what the message says.
-  const char* shown = webkit_web_view_get_uri(view_.get());
-  std::string uri = shown ? shown : "";
-  if (!is_app_page_uri(uri)) {
-    std::cerr << "[quirevale] " << foreign_page_refusal(uri) << std::endl;
-    return pending.answer(CommandResult::failure(foreign_page_refusal(uri)));
-  }
-  json request = parse_message(message);
+  if (!accept_only_app_page(view_.get(), pending)) return;
+  json request = message_json(message);
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
     return pending.answer(CommandResult::failure("桥接请求格式错误：需要 {cmd, args} 对象"));
   json args = request.contains("args") ? request["args"] : json::object();

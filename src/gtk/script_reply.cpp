@@ -1,6 +1,10 @@
 #include "gtk/script_reply.h"
 
+#include <iostream>
 #include <string>
+
+#include "gtk/bridge_transport.h"
+#include "gtk/shell_uris.h"
 
 namespace qv::shell {
 
@@ -19,6 +23,22 @@ void ScriptReply::answer(const CommandResult& result) const {
   std::string text = body.dump(-1, ' ', false, json::error_handler_t::replace);
   GRef<JSCValue> value = GRef<JSCValue>::adopt(jsc_value_new_string(context_.get(), text.c_str()));
   webkit_script_message_reply_return_value(reply_, value.get());
+}
+
+json message_json(JSCValue* message) {
+  if (!jsc_value_is_object(message)) return json::value_t::discarded;
+  g_autofree char* text = jsc_value_to_json(message, 0);
+  if (!text) return json::value_t::discarded;
+  return json::parse(text, nullptr, false);
+}
+
+bool accept_only_app_page(WebKitWebView* view, const ScriptReply& pending) {
+  const char* shown = webkit_web_view_get_uri(view);
+  std::string uri = shown ? shown : "";
+  if (is_app_page_uri(uri)) return true;
+  std::cerr << "[quirevale] " << foreign_page_refusal(uri) << std::endl;
+  pending.answer(CommandResult::failure(foreign_page_refusal(uri)));
+  return false;
 }
 
 }  // namespace qv::shell

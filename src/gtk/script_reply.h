@@ -24,4 +24,13 @@ class ScriptReply {
   GRef<JSCContext> context_;
 };
 
+/// The message as JSON; discarded (not an object) when it is not an object.
+json message_json(JSCValue* message);
+
+/// Both script handlers are reachable from every frame of the view; what
+/// they answer depends on the document the view shows, never on what the
+/// message says. Answers the refusal (and logs it) when that document is not
+/// the app's page; true when the caller may go on.
+bool accept_only_app_page(WebKitWebView* view, const ScriptReply& pending);
+
 }  // namespace qv::shell

@@ -9,17 +9,6 @@
 #include "gtk/shell_uris.h"
 
 namespace qv::shell {
-namespace {
-
-json parse_message(JSCValue* message) {
-  if (!jsc_value_is_object(message)) return json();
-  g_autofree char* text = jsc_value_to_json(message, 0);
-  if (!text) return json();
-  return json::parse(text, nullptr, false);
-}
-
-}  // namespace
-
 ShellTransport::ShellTransport(WebKitWebView* view, WebKitUserContentManager* manager)
     : view_(GRef<WebKitWebView>::retain(view)), manager_(GRef<WebKitUserContentManager>::retain(manager)) {}
 
@@ -45,14 +34,8 @@ gboolean ShellTransport::on_message(WebKitUserContentManager*, JSCValue* message
 
 void ShellTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   ScriptReply pending(reply, jsc_value_get_context(message));
-  // As with the commands: the document the view shows decides, never the message.
-  const char* shown = webkit_web_view_get_uri(view_.get());
-  std::string uri = shown ? shown : "";
-  if (!is_app_page_uri(uri)) {
-    std::cerr << "[quirevale] " << foreign_page_refusal(uri) << std::endl;
-    return pending.answer(CommandResult::failure(foreign_page_refusal(uri)));
-  }
-  json request = parse_message(message);
+  if (!accept_only_app_page(view_.get(), pending)) return;
+  json request = message_json(message);
   if (!request.is_object() || !request.contains("service") || !request["service"].is_string())
     return pending.answer(CommandResult::failure("窗口服务请求格式错误：需要 {service, args} 对象"));
   std::string name = request["service"].get<std::string>();
