@@ -1,12 +1,15 @@
 // Reader benchmark: markdownToDocument against remark's whole-document parse,
 // the conversion overhead, and documentStats after a one-block edit.
 //
-//   node bench/codec-read.bench.mjs            (1 MB and 10 MB; whole parse at 1 MB only)
-//   RUNS=5 node bench/codec-read.bench.mjs --whole-10mb
+//   node --expose-gc bench/codec-read.bench.mjs            (1 MB and 10 MB; whole parse at 1 MB only)
+//   RUNS=5 node --expose-gc bench/codec-read.bench.mjs --whole-10mb
 //
 // Figures are medians of RUNS runs (default 3) in CPU time of this process
 // (user + system), which a busy machine disturbs far less than wall time; wall
 // time is shown beside. The TypeScript sources load through Vite's SSR loader.
+// Each contender keeps only a summary of its result, and with --expose-gc the
+// heap is collected before each measurement, so no run pays for the garbage of
+// the one before it.
 import { createRequire } from 'node:module';
 import { dirname, join } from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
@@ -30,6 +33,7 @@ const runs = Number(process.env.RUNS ?? 3);
 const files = corpus.corpusFiles();
 
 function measure(fn) {
+  globalThis.gc?.();
   const cpu = process.cpuUsage();
   const wall = performance.now();
   const value = fn();
@@ -60,6 +64,10 @@ function compare(named, count) {
 const fmt = (ms) => (ms >= 1000 ? (ms / 1000).toFixed(2) + ' s' : ms.toFixed(1) + ' ms');
 const show = (label, m) => console.log(`${label.padEnd(40)} cpu ${fmt(m.cpu).padStart(9)}   wall ${fmt(m.wall).padStart(9)}`);
 
+function summary(result) {
+  return { blocks: result.doc.content.length, diagnostics: result.diagnostics.length };
+}
+
 function editOneBlock(text, mark) {
   // Change one word of a paragraph near the middle.
   const at = text.indexOf(' the ', Math.floor(text.length / 2));
@@ -75,13 +83,13 @@ for (const [label, size, measureWhole] of [
   const count = size > 1 << 20 ? 1 : runs;
   console.log(`\n== ${label}: ${text.length} UTF-16 code units`);
   const named = {
-    read: () => codec.markdownToDocument(text),
-    parse: () => pieces.readInPieces(text, pieces.DEFAULT_PIECE_LENGTH, () => null),
+    read: () => summary(codec.markdownToDocument(text)),
+    parse: () => pieces.readInPieces(text, pieces.DEFAULT_PIECE_LENGTH, () => null).length,
   };
-  if (measureWhole) named.whole = () => processor.parseMarkdownTree(text);
+  if (measureWhole) named.whole = () => processor.parseMarkdownTree(text).children.length;
   const m = compare(named, measureWhole && size > 1 << 20 ? 1 : count);
   show('markdownToDocument', m.read);
-  console.log(`${''.padEnd(40)} ${m.read.value.doc.content.length} blocks, ${m.read.value.diagnostics.length} diagnostics`);
+  console.log(`${''.padEnd(40)} ${m.read.value.blocks} blocks, ${m.read.value.diagnostics} diagnostics`);
   show('  its parsing in pieces (trees dropped)', m.parse);
   console.log(`  conversion overhead: markdownToDocument / its parsing = ${(m.read.cpu / m.parse.cpu).toFixed(2)}x (cpu)`);
   if (m.whole) {

@@ -1,6 +1,6 @@
 import { findCutPoints, lastContentLineEnd } from './cutPoints';
 import { mayUseIdentifiers, pieceLabels, scanDefinitionCandidates, type PieceLabels } from './definitionLabels';
-import { parseMarkdownTree, type DefinitionSeeds } from './markdownProcessor';
+import { parseMarkdownPiece, parseMarkdownTree, type DefinitionSeeds } from './markdownProcessor';
 import { sourceSlice, sourceTextOf, type SourceText } from './sourceText';
 import { endOffset, type SyntaxNode } from './syntaxNode';
 
@@ -48,7 +48,7 @@ export function readInPieces<R>(
     for (const id of labels.definedFootnotes) definedFootnotes.add(id);
   }
   const exact: DefinitionSeeds = { links: [...definedLinks], footnotes: [...definedFootnotes] };
-  const reread = (piece: ReadPiece<R>) => readPiece({ source: piece.source, tree: parseMarkdownTree(piece.source.text, exact) });
+  const reread = (piece: ReadPiece<R>) => readPiece({ source: piece.source, tree: parseMarkdownPiece(piece.source.text, exact) });
 
   if (!containsAll(candidates.links, definedLinks) || !containsAll(candidates.footnotes, definedFootnotes)) {
     // The scan missed a definition (a label broken over quoted lines, say):
@@ -88,7 +88,7 @@ function readValidPieces<R>(
   while (start < text.length || pieces.length === 0) {
     const end = cutIndex < cuts.length ? cuts[cutIndex] : text.length;
     const source = sourceTextOf(text.slice(start, end));
-    const tree = parseMarkdownTree(source.text, seeds);
+    const tree = parseMarkdownPiece(source.text, seeds);
     cutIndex++;
     if (end < text.length && !endsBeforeTrailingBlankLines(tree, source)) continue;
     const labels = pieceLabels(tree, (node) => sourceSlice(source, node));

@@ -1,6 +1,6 @@
 import type { DocumentStats } from '../types';
 import { findCutPoints, lastContentLineEnd } from './cutPoints';
-import { parseMarkdownTree } from './markdownProcessor';
+import { parseMarkdownPiece } from './markdownProcessor';
 import { sourceTextOf } from './sourceText';
 import { endOffset } from './syntaxNode';
 import { countText } from './textCounts';
@@ -62,7 +62,7 @@ export function documentStats(text: unknown): DocumentStats {
 
 function countPiece(text: string): PieceCounts {
   const source = sourceTextOf(text);
-  const children = parseMarkdownTree(text).children ?? [];
+  const children = parseMarkdownPiece(text).children ?? [];
   const { words, characters } = countText(text);
   const last = children[children.length - 1];
   const lastEnd = last ? endOffset(last) : 0;

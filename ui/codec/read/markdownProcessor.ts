@@ -3,6 +3,7 @@ import remarkParse from 'remark-parse';
 import remarkGfm from 'remark-gfm';
 import remarkFrontmatter from 'remark-frontmatter';
 import remarkMath from 'remark-math';
+import { fitTo, syntaxVariantOf, type ParserVariant } from './syntaxVariants';
 import type { SyntaxNode } from './syntaxNode';
 
 /**
@@ -79,13 +80,25 @@ function seedDefinitions(this: { data(): unknown }) {
   (data.micromarkExtensions ??= []).push({ text: { 33: seedConstruct, 91: seedConstruct } });
 }
 
-const processor = unified()
-  .use(remarkParse)
-  .use(remarkGfm)
-  .use(remarkFrontmatter, ['yaml'])
-  .use(remarkMath)
-  .use(seedDefinitions)
-  .freeze();
+function createProcessor(variant?: ParserVariant) {
+  const chain = unified().use(remarkParse).use(remarkGfm).use(remarkFrontmatter, ['yaml']).use(remarkMath).use(seedDefinitions);
+  if (variant) chain.use(fitTo(variant));
+  return chain.freeze();
+}
+
+type MarkdownProcessor = ReturnType<typeof createProcessor>;
+
+/** The plain parser, which every piece's result must equal. */
+const fullProcessor = createProcessor();
+const pieceProcessors = new Map<string, MarkdownProcessor>();
+
+function processorFor(text: string): MarkdownProcessor {
+  const variant = syntaxVariantOf(text);
+  const key = `${variant.autolinkLiterals}/${variant.tables}`;
+  let processor = pieceProcessors.get(key);
+  if (!processor) pieceProcessors.set(key, (processor = createProcessor(variant)));
+  return processor;
+}
 
 /**
  * Parses Markdown into a syntax tree with CommonMark, GFM, YAML front matter and
@@ -93,6 +106,18 @@ const processor = unified()
  * after a leading byte order mark when the text has one. May throw.
  */
 export function parseMarkdownTree(text: string, seeds?: DefinitionSeeds): SyntaxNode {
+  return parseWith(fullProcessor, text, seeds);
+}
+
+/**
+ * The same tree as `parseMarkdownTree`, parsed without the syntax the text
+ * cannot contain. For the many small pieces of a large document.
+ */
+export function parseMarkdownPiece(text: string, seeds?: DefinitionSeeds): SyntaxNode {
+  return parseWith(processorFor(text), text, seeds);
+}
+
+function parseWith(processor: MarkdownProcessor, text: string, seeds: DefinitionSeeds | undefined): SyntaxNode {
   pendingSeeds = seeds && (seeds.links.length > 0 || seeds.footnotes.length > 0) ? seeds : null;
   try {
     return processor.parse(text) as unknown as SyntaxNode;

@@ -1,7 +1,7 @@
 import { describe, expect, it, test } from 'vitest';
 import { documentStats, markdownToDocument } from '../index';
 import { findCutPoints } from '../read/cutPoints';
-import { parseMarkdownTree } from '../read/markdownProcessor';
+import { parseMarkdownPiece, parseMarkdownTree } from '../read/markdownProcessor';
 import { countText } from '../read/textCounts';
 import { corpusFiles } from './markdownCorpus';
 
@@ -107,4 +107,27 @@ describe('documentStats after edits', () => {
       expect(documentStats(text)).toEqual(freshStats(text));
     }
   }, 300_000);
+});
+
+// A piece is parsed without the syntax it cannot contain (tables, bare addresses)
+// and the search for addresses runs only over text that may hold one; the tree
+// must be the one the full parser gives.
+describe('a piece parsed with only the syntax it may contain', () => {
+  test.each([
+    ['one-column tables marked by colons', 'a\n:-\n\nb\n-:\n\nc\n :-: \n\nd\n---'],
+    ['table with pipes', 'a | b\n- | -\n1 | 2'],
+    ['www. behind an escape', 'see www\\.example.com'],
+    ['http:// behind an escape', 'see http\\://x.y/z'],
+    ['an @ spelt as a character reference', 'user&#64;example.com'],
+    ['a w spelt as a character reference', '&#119;ww.example.com'],
+    ['an h spelt as a character reference', '&#104;ttps://x.y'],
+    ['address right after a link', '[a](b)www.example.com'],
+    ['addresses in any case', 'Www.Example.com and HTTPS://X.Y/z and MAILTO:a@b.c'],
+    ['mail and chat addresses', 'mailto:a@b.c xmpp:a@b.c/r and a.b+c@d.e'],
+    ['addresses only in link targets', '[x](https://example.com) ![i](http://x.y/i.png) <https://example.com>\n\n[d]: https://d.e'],
+    ['addresses in code, HTML and headings', '`www.example.com` <span title="http://x.y">t</span>\n\n# see https://x.y'],
+    ['no address and no table', 'plain *text* with [a link](/x) and `code`\n\n- a\n- b'],
+  ])('%s', (_name, text) => {
+    expect(parseMarkdownPiece(text)).toEqual(parseMarkdownTree(text));
+  });
 });
