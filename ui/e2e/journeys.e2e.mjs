@@ -164,6 +164,12 @@ export function journeyCases() {
           assert.equal(await testIdText(driver, 'status-title'), FILE_NAME);
           assert.equal(await testIdText(driver, 'dirty-dot'), null);
           await waitForNotice(driver, `已打开「${FILE_NAME}」`);
+          // The count runs once the document is on screen: every fixture block is one top-level block.
+          const counts = ` · ${[...FIXTURE].length} 字符 · ${FIXTURE.split('\n\n').length} 块`;
+          await waitFor(async () => (await testIdText(driver, 'stats'))?.endsWith(counts), {
+            timeoutMs: 10000,
+            what: `the status bar's counts ending in "${counts}"`,
+          });
           const shown = await editorText(driver);
           for (const piece of ['Odd Title', 'alpha item', 'bold', '中文', 'indented code', 'quoted', 'Sub heading']) {
             assert.ok(shown.includes(piece), `the editor lacks ${piece}`);

@@ -1,6 +1,7 @@
 import { findCutPoints, lastContentLineEnd } from './cutPoints';
 import { mayUseIdentifiers, pieceLabels, scanDefinitionCandidates, type PieceLabels } from './definitionLabels';
 import { parseMarkdownPiece, parseMarkdownTree, type DefinitionSeeds } from './markdownProcessor';
+import { pieceShapeOf, rememberReadShapes, type PieceShape } from './pieceShape';
 import { sourceSlice, sourceTextOf, type SourceText } from './sourceText';
 import { endOffset, type SyntaxNode } from './syntaxNode';
 
@@ -35,11 +36,17 @@ export function readInPieces<R>(
   pieceLength: number,
   readPiece: (piece: ParsedPiece) => R,
 ): R[] {
+  const shapes = new Map<string, PieceShape>();
+  rememberReadShapes(shapes);
   const cuts = findCutPoints(text, pieceLength);
-  if (cuts.length === 0) return [readPiece({ source: sourceTextOf(text), tree: parseMarkdownTree(text) })];
+  if (cuts.length === 0) {
+    const tree = parseMarkdownTree(text);
+    shapes.set(text, pieceShapeOf(text, tree));
+    return [readPiece({ source: sourceTextOf(text), tree })];
+  }
 
   const candidates = scanDefinitionCandidates(text);
-  const pieces = readValidPieces(text, cuts, candidates, readPiece);
+  const pieces = readValidPieces(text, cuts, candidates, readPiece, shapes);
 
   const definedLinks = new Set<string>();
   const definedFootnotes = new Set<string>();
@@ -81,6 +88,7 @@ function readValidPieces<R>(
   cuts: readonly number[],
   seeds: DefinitionSeeds,
   readPiece: (piece: ParsedPiece) => R,
+  shapes: Map<string, PieceShape>,
 ): ReadPiece<R>[] {
   const pieces: ReadPiece<R>[] = [];
   let start = 0;
@@ -89,6 +97,9 @@ function readValidPieces<R>(
     const end = cutIndex < cuts.length ? cuts[cutIndex] : text.length;
     const source = sourceTextOf(text.slice(start, end));
     const tree = parseMarkdownPiece(source.text, seeds);
+    // Definitions seeded from other pieces change what references resolve
+    // to, never which blocks there are: the shape is what counting would find.
+    shapes.set(source.text, pieceShapeOf(source.text, tree));
     cutIndex++;
     if (end < text.length && !endsBeforeTrailingBlankLines(tree, source)) continue;
     const labels = pieceLabels(tree, (node) => sourceSlice(source, node));

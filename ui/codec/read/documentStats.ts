@@ -1,8 +1,7 @@
 import type { DocumentStats } from '../types';
-import { findCutPoints, lastContentLineEnd } from './cutPoints';
+import { findCutPoints } from './cutPoints';
 import { parseMarkdownPiece } from './markdownProcessor';
-import { sourceTextOf } from './sourceText';
-import { endOffset } from './syntaxNode';
+import { forgetReadShapes, pieceShapeOf, readShapeOf, type PieceShape } from './pieceShape';
 import { countText } from './textCounts';
 
 /**
@@ -11,12 +10,9 @@ import { countText } from './textCounts';
  */
 const STATS_PIECE_LENGTH = 2 * 1024;
 
-interface PieceCounts {
+interface PieceCounts extends PieceShape {
   words: number;
   characters: number;
-  blocks: number;
-  /** Whether the piece's last block ends before its trailing blank lines, so a cut after it is sound. */
-  closedAtEnd: boolean;
 }
 
 /**
@@ -52,24 +48,20 @@ export function documentStats(text: unknown): DocumentStats {
       start = end;
     }
     previousPieces = current;
+    forgetReadShapes();
     return total;
   } catch {
     previousPieces = new Map();
+    forgetReadShapes();
     const { words, characters } = countText(text);
     return { words, characters, blocks: isBlankText(text) ? 0 : 1 };
   }
 }
 
 function countPiece(text: string): PieceCounts {
-  const source = sourceTextOf(text);
-  const children = parseMarkdownPiece(text).children ?? [];
-  const { words, characters } = countText(text);
-  const last = children[children.length - 1];
-  const lastEnd = last ? endOffset(last) : 0;
-  const closedAtEnd = lastEnd !== undefined && lastEnd + source.base <= lastContentLineEnd(text);
-  return { words, characters, blocks: children.length, closedAtEnd };
+  const shape = readShapeOf(text) ?? pieceShapeOf(text, parseMarkdownPiece(text));
+  return { ...countText(text), ...shape };
 }
-
 
 function isBlankText(text: string): boolean {
   return /^\s*$/.test(text);

@@ -107,6 +107,18 @@ describe('documentStats after edits', () => {
       expect(documentStats(text)).toEqual(freshStats(text));
     }
   }, 300_000);
+
+  // Counting right after a read takes the shapes of the pieces the reader parsed.
+  test.each([
+    ['real files', () => corpusFiles().slice(60, 90).map((f) => f.text).join('\n\n')],
+    ['a definition that only looks defined', () => 'use [x] here\n\n' + 'text\n\n'.repeat(600) + '```\n[x]: /fake\n```\n'],
+    ['a fence the cut scanner misses, which takes in later pieces', () => '- a\n  ```\n  x\n```\nb\n\n' + 'c\n\n'.repeat(1500) + '```\nd'],
+    ['front matter and a byte order mark', () => '\uFEFF---\na: 1\n---\n\n' + '- item\n\n'.repeat(700) + 'end'],
+  ])('after reading %s, the count is the fresh count', (_name, make) => {
+    const text = make();
+    markdownToDocument(text);
+    expect(documentStats(text)).toEqual(freshStats(text));
+  }, 300_000);
 });
 
 // A piece is parsed without the syntax it cannot contain (tables, bare addresses)
