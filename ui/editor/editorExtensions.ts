@@ -2,7 +2,7 @@ import type { Extensions } from '@tiptap/core';
 import { StarterKit } from '@tiptap/starter-kit';
 import { Placeholder } from '@tiptap/extensions';
 import { Highlight } from '@tiptap/extension-highlight';
-import { TaskItem, TaskList } from '@tiptap/extension-list';
+import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list';
 import { TextAlign } from '@tiptap/extension-text-align';
 import { AlignedTable, TableParts } from './tableWithAlign';
 import { ImageWithLayout } from './imageWithLayout';
@@ -14,8 +14,14 @@ import { MermaidFence } from './mermaidFence';
 import { codeBlockAddons } from './codeBlockAddons';
 import { RawBlock } from './rawBlock';
 import { LinkShortcuts } from './linkShortcuts';
+import { CodeLinesInLists } from './codeLinesInLists';
 
 export const DEFAULT_PLACEHOLDER = '开始写作，或用工具栏插入表格 / 图片 / 公式 / Mermaid…';
+
+// A Markdown list item may start with any block: a fence, a heading, a quote, a
+// table. The framework's items want a paragraph first; an item read from such a
+// file broke the editor's structural commands (Enter threw on it).
+const LIST_ITEM_CHANGES = { content: 'block+' };
 
 export interface EditorExtensionOptions {
   /** Text shown in an empty editor. */
@@ -48,11 +54,13 @@ export function editorExtensions(options: EditorExtensionOptions = {}): Extensio
         HTMLAttributes: { spellcheck: 'false' },
       },
       trailingNode: { node: 'paragraph' },
+      listItem: false,
     }),
+    ListItem.extend(LIST_ITEM_CHANGES),
     Placeholder.configure({ placeholder: options.placeholder ?? DEFAULT_PLACEHOLDER }),
     Highlight.configure({ multicolor: true }),
     TaskList,
-    TaskItem.configure({ nested: true }),
+    TaskItem.configure({ nested: true }).extend(LIST_ITEM_CHANGES),
     TextAlign.configure({ types: ['heading', 'paragraph'], alignments: ['left', 'center', 'right', 'justify'] }),
     AlignedTable,
     TableParts,
@@ -65,5 +73,6 @@ export function editorExtensions(options: EditorExtensionOptions = {}): Extensio
     ...codeBlockAddons({ codeTheme: options.codeTheme }),
     RawBlock,
     LinkShortcuts,
+    CodeLinesInLists,
   ];
 }
