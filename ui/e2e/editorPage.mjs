@@ -16,8 +16,8 @@ export function writeSettings(home, record) {
 }
 
 /**
- * The editor's text. textContent, not innerText: blocks scrolled out of view
- * are skipped by layout (content-visibility), and innerText leaves them out.
+ * The editor's text. textContent, not innerText: innerText depends on layout
+ * and styles (hidden parts, line breaks), textContent is the text itself.
  */
 export async function editorText(driver) {
   return driver.executeScript('const e = document.querySelector(arguments[0]); return e ? e.textContent : null;', PROSE);

@@ -33,6 +33,8 @@ export class EditorController {
   pendingMarkdown: string | null = null;
   /** Pushes edits that have not yet reached the document session. */
   pendingFlush: (() => void) | null = null;
+  /** Runs each load; the host uses it to draw a freshly loaded document cheaply. */
+  loadFrame: ((load: () => void) => void) | null = null;
 
   #detachTransactions: (() => void) | null = null;
 
@@ -59,6 +61,10 @@ export class EditorController {
     this.pendingFlush = flush;
   }
 
+  setLoadFrame(frame: ((load: () => void) => void) | null): void {
+    this.loadFrame = frame;
+  }
+
   flushPendingChanges(): void {
     this.pendingFlush?.();
   }
@@ -70,9 +76,13 @@ export class EditorController {
       this.pendingMarkdown = text;
       return;
     }
-    const { doc, diagnostics } = loadDocument(editor.schema, text);
-    this.diagnostics = diagnostics;
-    editor.commands.setContent(doc, { emitUpdate: false });
+    const load = () => {
+      const { doc, diagnostics } = loadDocument(editor.schema, text);
+      this.diagnostics = diagnostics;
+      editor.commands.setContent(doc, { emitUpdate: false });
+    };
+    if (this.loadFrame) this.loadFrame(load);
+    else load();
     resetUndoHistory(editor);
     this.version += 1;
   }

@@ -4,6 +4,7 @@ import { flushSync, mount, unmount } from 'svelte';
 import EditorHost from './EditorHost.svelte';
 import { EditorController } from './EditorController.svelte';
 import { SettingsStore } from '../shell/SettingsStore.svelte';
+import { installLayoutStubs } from './testing/editorKit';
 
 let mounted: Record<string, unknown> | null = null;
 afterEach(() => {
@@ -51,4 +52,29 @@ it('creates the editor on its element, follows the settings live and detaches on
   mounted = null;
   expect(controller.editor).toBeNull();
   expect(editor.isDestroyed).toBe(true);
+});
+
+it('skips layout off screen only while a document is being opened', async () => {
+  // Waiting for frames lets the editor's focus scroll, which measures text.
+  installLayoutStubs();
+  const controller = new EditorController();
+  const target = document.createElement('div');
+  document.body.appendChild(target);
+  mounted = mount(EditorHost, {
+    target,
+    props: { session: { markdown: 'a\n', setMarkdown: () => {} }, settings: previewSettings(), openUrl: () => {}, controller },
+  });
+  flushSync();
+  const host = target.querySelector<HTMLElement>('[data-testid="editor-host"]')!;
+  const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
+
+  await painted();
+  expect(host.dataset.opening).toBeUndefined();
+
+  controller.setMarkdown('b\n\nc\n');
+  expect(host.dataset.opening).toBe('');
+  controller.setMarkdown('d\n');
+  await painted();
+  expect(host.dataset.opening).toBeUndefined();
+  expect(controller.getMarkdown()).toBe('d\n');
 });

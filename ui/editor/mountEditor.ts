@@ -1,7 +1,7 @@
 // Creating the page's editor and linking it to the controller and the
 // document session. The EditorHost component calls this from its effect and
 // calls the returned function when it goes away.
-import { Editor, type Content, type Extensions } from '@tiptap/core';
+import { Editor, type Content, type EditorOptions, type Extensions } from '@tiptap/core';
 import type { EditorView } from '@tiptap/pm/view';
 import { editorExtensions } from './editorExtensions';
 import { loadDocument } from './loadDocument';
@@ -49,6 +49,32 @@ function openLink(openUrl: MountEditorOptions['openUrl'], href: string): void {
   }
 }
 
+/**
+ * Runs a load with the host marked as opening, which draws the document's
+ * blocks with `content-visibility: auto` (styles/prose.css): the first layout
+ * of a large document then covers only the blocks on screen. The mark is lifted
+ * once the loaded document has been painted, because in this engine every later
+ * layout the editor asks for (one per keystroke) costs about 300 ms in a 1 MB
+ * document while it stays.
+ */
+function openingFrame(element: HTMLElement): (load: () => void) => void {
+  let latest = 0;
+  return (load) => {
+    const ticket = ++latest;
+    element.dataset.opening = '';
+    try {
+      load();
+    } finally {
+      // The first frame paints the loaded document; the mark goes before the next.
+      requestAnimationFrame(() =>
+        requestAnimationFrame(() => {
+          if (ticket === latest) delete element.dataset.opening;
+        }),
+      );
+    }
+  };
+}
+
 /** Creates the editor on `element`, registers it with the controller, and returns its teardown. */
 export function mountEditor(options: MountEditorOptions): () => void {
   const { element, session, controller, openUrl, contextMenu } = options;
@@ -58,7 +84,7 @@ export function mountEditor(options: MountEditorOptions): () => void {
     if (editor && !editor.isDestroyed) session.setMarkdown(controller.getMarkdown());
   }, options.pushDelayMs ?? PUSH_DELAY_MS);
 
-  editor = new Editor({
+  const editorOptions: Partial<EditorOptions> = {
     element,
     extensions: [
       ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER })),
@@ -93,12 +119,18 @@ export function mountEditor(options: MountEditorOptions): () => void {
       },
     },
     onUpdate: () => push.schedule(),
-  });
+  };
 
+  const opening = openingFrame(element);
+  opening(() => {
+    editor = new Editor(editorOptions);
+  });
+  controller.setLoadFrame(opening);
   controller.setPendingFlush(() => push.flush());
   controller.setEditor(editor);
 
   return () => {
+    controller.setLoadFrame(null);
     controller.setPendingFlush(null);
     push.cancel();
     controller.setEditor(null);

@@ -6,7 +6,7 @@ import { editorExtensions } from '../editorExtensions';
 import { withSourceAttributes } from '../sourceAttributes';
 
 // The DOM implementation has no layout; the editor only needs these to exist.
-function installLayoutStubs(): void {
+export function installLayoutStubs(): void {
   const rect = { x: 0, y: 0, top: 0, left: 0, right: 0, bottom: 0, width: 0, height: 0, toJSON: () => ({}) };
   const proto = globalThis.Range?.prototype as unknown as Record<string, unknown> | undefined;
   if (proto && !proto.getClientRects) proto.getClientRects = () => [];
