@@ -1,9 +1,9 @@
-import { findCutPoints, lastContentLineEnd } from './cutPoints';
+import { findCutPoints } from './cutPoints';
 import { mayUseIdentifiers, pieceLabels, scanDefinitionCandidates, type PieceLabels } from './definitionLabels';
 import { parseMarkdownPiece, parseMarkdownTree, type DefinitionSeeds } from './markdownProcessor';
 import { pieceShapeOf, rememberReadShapes, type PieceShape } from './pieceShape';
 import { sourceSlice, sourceTextOf, type SourceText } from './sourceText';
-import { endOffset, type SyntaxNode } from './syntaxNode';
+import type { SyntaxNode } from './syntaxNode';
 
 /** One piece of a document with its syntax tree; the tree's offsets index `source`. */
 export interface ParsedPiece {
@@ -99,23 +99,16 @@ function readValidPieces<R>(
     const tree = parseMarkdownPiece(source.text, seeds);
     // Definitions seeded from other pieces change what references resolve
     // to, never which blocks there are: the shape is what counting would find.
-    shapes.set(source.text, pieceShapeOf(source.text, tree));
+    const shape = pieceShapeOf(source.text, tree);
+    shapes.set(source.text, shape);
     cutIndex++;
-    if (end < text.length && !endsBeforeTrailingBlankLines(tree, source)) continue;
+    if (end < text.length && !shape.closedAtEnd) continue;
     const labels = pieceLabels(tree, (node) => sourceSlice(source, node));
     pieces.push({ source, labels, result: readPiece({ source, tree }) });
     start = end;
     if (end >= text.length) break;
   }
   return pieces;
-}
-
-function endsBeforeTrailingBlankLines(tree: SyntaxNode, source: SourceText): boolean {
-  const children = tree.children ?? [];
-  if (children.length === 0) return true;
-  const end = endOffset(children[children.length - 1]);
-  if (end === undefined) return false;
-  return end + source.base <= lastContentLineEnd(source.text);
 }
 
 function containsAll(list: readonly string[], required: ReadonlySet<string>): boolean {

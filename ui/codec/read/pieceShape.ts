@@ -10,10 +10,15 @@ export interface PieceShape {
   closedAtEnd: boolean;
 }
 
+/**
+ * A piece is closed at its end when its last block ends before its trailing
+ * blank lines. One whose last block runs on past them was still open (an
+ * unclosed fence, say) and would have taken in the next piece too.
+ */
 export function pieceShapeOf(text: string, tree: SyntaxNode): PieceShape {
   const children = tree.children ?? [];
-  const last = children[children.length - 1];
-  const lastEnd = last ? endOffset(last) : 0;
+  if (children.length === 0) return { blocks: 0, closedAtEnd: true };
+  const lastEnd = endOffset(children[children.length - 1]);
   const closedAtEnd = lastEnd !== undefined && lastEnd + sourceTextOf(text).base <= lastContentLineEnd(text);
   return { blocks: children.length, closedAtEnd };
 }
