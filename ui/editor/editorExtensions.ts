@@ -1,4 +1,4 @@
-import type { Extensions } from '@tiptap/core';
+import type { Extensions, KeyboardShortcutCommand } from '@tiptap/core';
 import { StarterKit } from '@tiptap/starter-kit';
 import { Placeholder } from '@tiptap/extensions';
 import { Highlight } from '@tiptap/extension-highlight';
@@ -14,14 +14,20 @@ import { MermaidFence } from './mermaidFence';
 import { codeBlockAddons } from './codeBlockAddons';
 import { RawBlock } from './rawBlock';
 import { LinkShortcuts } from './linkShortcuts';
-import { CodeLinesInLists } from './codeLinesInLists';
+import { listItemKeysOutsideCode } from './listItemKeys';
 
 export const DEFAULT_PLACEHOLDER = '开始写作，或用工具栏插入表格 / 图片 / 公式 / Mermaid…';
 
 // A Markdown list item may start with any block: a fence, a heading, a quote, a
 // table. The framework's items want a paragraph first; an item read from such a
-// file broke the editor's structural commands (Enter threw on it).
-const LIST_ITEM_CHANGES = { content: 'block+' };
+// file broke the editor's structural commands (Enter threw on it). Their keys
+// leave code blocks inside them to the code block's own keys.
+const LIST_ITEM_CHANGES = {
+  content: 'block+',
+  addKeyboardShortcuts(this: { parent?: (() => Record<string, KeyboardShortcutCommand>) | null }) {
+    return listItemKeysOutsideCode(this.parent?.() ?? {});
+  },
+};
 
 export interface EditorExtensionOptions {
   /** Text shown in an empty editor. */
@@ -73,6 +79,5 @@ export function editorExtensions(options: EditorExtensionOptions = {}): Extensio
     ...codeBlockAddons({ codeTheme: options.codeTheme }),
     RawBlock,
     LinkShortcuts,
-    CodeLinesInLists,
   ];
 }

@@ -49,13 +49,15 @@ describe('list items that start with another block', () => {
   });
 });
 
-describe('Enter in list items', () => {
+describe('Enter and Tab in list items', () => {
   test.each([
     ['in a code block that starts an item, adds a line', CODE_FIRST, 'npm i', ['Enter'], '1. ```bash\n   npm i\n   x\n   ```\n2. next\n'],
     ['in a code block later in an item, adds a line', '- run:\n\n  ```\n  a\n  ```\n', 'a', ['Enter'], '- run:\n  ```\n  a\n  x\n  ```\n'],
     ['three times at the end of code, leaves the code within the item', CODE_FIRST, 'npm i', ['Enter', 'Enter', 'Enter'], '1. ```bash\n   npm i\n   ```\n   x\n2. next\n'],
     ['after a heading that starts an item, starts a new item', '- # head\n- b\n', 'head', ['Enter'], '- # head\n- x\n- b\n'],
     ['after a paragraph, starts a new item', '- a\n- b\n', 'a', ['Enter'], '- a\n- x\n- b\n'],
+    ['Tab in a code block in a later item indents the code', '- a\n- ```\n  c\n  ```\n', 'c', ['Tab'], '- a\n- ```\n  c  x\n  ```\n'],
+    ['Tab in a paragraph of a later item sinks the item', '- a\n- b\n', 'b', ['Tab'], '- a\n  - bx\n'],
   ])('%s', (_name, markdown, at, keys, expected) => {
     const controller = load(markdown);
     cursorAtEndOf(at);
