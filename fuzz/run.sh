@@ -1,29 +1,37 @@
 #!/bin/sh
-# Builds the picture-header fuzzer with clang (libFuzzer + AddressSanitizer +
-# UndefinedBehaviorSanitizer), seeds it with pictures made by ImageMagick and
-# runs it. Usage: fuzz/run.sh [seconds]   (default 300)
+# Builds a fuzz target with clang (libFuzzer + AddressSanitizer +
+# UndefinedBehaviorSanitizer) into build-fuzz/, seeds it and runs it.
+# Usage: fuzz/run.sh [image_header|request_line] [seconds]
+#   (default: image_header, 300 seconds)
 set -eu
 root=$(cd "$(dirname "$0")/.." && pwd)
 out="$root/build-fuzz"
-seconds="${1:-300}"
-mkdir -p "$out/corpus" "$out/findings"
+target="${1:-image_header}"
+seconds="${2:-300}"
+corpus="$out/corpus-$target"
+mkdir -p "$corpus" "$out/findings"
 
-clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=undefined \
-  -I "$root/src" \
-  "$root/fuzz/image_header_fuzz.cpp" \
-  "$root/src/services/images/image_header.cpp" \
-  "$root/src/services/images/image_format.cpp" \
-  "$root/src/services/images/asset_naming.cpp" \
-  "$root/src/services/images/unicode_alnum.cpp" \
-  "$root/src/platform/text.cpp" \
-  "$root/src/platform/digest.cpp" \
-  -lcrypto -o "$out/image_header_fuzz"
+sanitizers="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined"
+CC=clang CXX=clang++ cmake -S "$root" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUIREVALE_WINDOW=OFF -DQUIREVALE_TESTS=OFF -DQUIREVALE_FUZZ=ON \
+  -DCMAKE_C_FLAGS="$sanitizers" -DCMAKE_CXX_FLAGS="$sanitizers" >/dev/null
+cmake --build "$out" --target "${target}_fuzz"
 
-for ext in png jpg gif webp bmp tiff ico; do
-  [ -f "$out/corpus/seed.$ext" ] || convert -size 3x2 gradient:red-blue "$out/corpus/seed.$ext" 2>/dev/null || true
-done
-[ -f "$out/corpus/seed-progressive.jpg" ] || convert -size 9x4 xc:blue -interlace JPEG "$out/corpus/seed-progressive.jpg" || true
-[ -f "$out/corpus/seed-exif.jpg" ] || convert -size 5x5 xc:red -set comment "hello" "$out/corpus/seed-exif.jpg" || true
+case "$target" in
+  image_header)
+    for ext in png jpg gif webp bmp tiff ico; do
+      [ -f "$corpus/seed.$ext" ] || convert -size 3x2 gradient:red-blue "$corpus/seed.$ext" 2>/dev/null || true
+    done
+    [ -f "$corpus/seed-progressive.jpg" ] || convert -size 9x4 xc:blue -interlace JPEG "$corpus/seed-progressive.jpg" || true
+    [ -f "$corpus/seed-exif.jpg" ] || convert -size 5x5 xc:red -set comment "hello" "$corpus/seed-exif.jpg" || true
+    max_len=4096
+    ;;
+  request_line)
+    cp "$root"/fuzz/request_line_seeds/* "$corpus/"
+    max_len=8192
+    ;;
+  *) echo "unknown fuzz target: $target" >&2; exit 2 ;;
+esac
 
-"$out/image_header_fuzz" -max_total_time="$seconds" -max_len=4096 -print_final_stats=1 \
-  -artifact_prefix="$out/findings/" "$out/corpus"
+"$out/${target}_fuzz" -max_total_time="$seconds" -max_len="$max_len" -print_final_stats=1 \
+  -artifact_prefix="$out/findings/" "$corpus"

@@ -22,6 +22,7 @@ run_suite() {
 }
 
 run_suite host ctest --test-dir build --output-on-failure -j2 --timeout 300
+run_suite thread-sanitizer scripts/tsan.sh
 run_suite page bash -c "cd ui && npx vitest run --reporter=default"
 if [ -x scripts/e2e.sh ]; then
   run_suite end-to-end scripts/e2e.sh

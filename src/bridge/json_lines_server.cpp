@@ -1,6 +1,9 @@
 #include "bridge/json_lines_server.h"
 
-#include <iostream>
+#include <ostream>
+
+#include "bridge/line_reader.h"
+#include "lib/request_limits.h"
 
 namespace qv {
 
@@ -8,17 +11,26 @@ std::string wire_text(const json& message) {
   return message.dump(-1, ' ', false, json::error_handler_t::replace);
 }
 
-void JsonLinesServer::serve(std::istream& in, Dispatcher& dispatcher, TaskPool& pool) {
+void JsonLinesServer::serve(int in_fd, Dispatcher& dispatcher, TaskPool& pool) {
+  LineReader reader(in_fd, max_request_bytes);
   std::string line;
-  while (std::getline(in, line)) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
+  for (;;) {
+    auto status = reader.next(line);
+    if (status == LineReader::Status::end) break;
+    if (status == LineReader::Status::too_long) {
+      answer_without_id(request_too_long_message());
+      continue;
+    }
     if (line.find_first_not_of(" \t") == std::string::npos) continue;
     handle_line(line, dispatcher);
   }
   pool.wait_idle();
 }
 
-void JsonLinesServer::handle_line(const std::string& line, Dispatcher& dispatcher) {
+void JsonLinesServer::handle_line(std::string_view line, Dispatcher& dispatcher) {
+  // Checked before parsing: the parsed value is copied and destroyed
+  // recursively, and huge objects parse in quadratic time.
+  if (auto refusal = refuse_request_shape(line)) return answer_without_id(*refusal);
   json request = json::parse(line, nullptr, false);
   json id = request.is_object() && request.contains("id") ? request["id"] : json(nullptr);
   auto answer = [this, id](const CommandResult& result) {
@@ -36,6 +48,10 @@ void JsonLinesServer::handle_line(const std::string& line, Dispatcher& dispatche
   dispatcher.call(cmd->get<std::string>(), args, answer);
 }
 
+void JsonLinesServer::answer_without_id(const std::string& message) {
+  write_line(json{{"id", nullptr}, {"ok", false}, {"error", message}});
+}
+
 void JsonLinesServer::emit(const std::string& name, const json& payload) {
   write_line(json{{"event", name}, {"payload", payload}});
 }
@@ -46,8 +62,10 @@ void JsonLinesServer::deliver(const std::function<void()>& write) {
 }
 
 void JsonLinesServer::write_line(const json& message) {
+  std::string text = wire_text(message);
+  text.push_back('\n');
   std::lock_guard lock(out_mutex_);
-  out_ << wire_text(message) << '\n';
+  out_.write(text.data(), static_cast<std::streamsize>(text.size()));
   out_.flush();
 }
 

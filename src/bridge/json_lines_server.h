@@ -2,6 +2,7 @@
 #include <iosfwd>
 #include <mutex>
 #include <string>
+#include <string_view>
 
 #include "lib/dispatcher.h"
 #include "lib/event_sink.h"
@@ -9,21 +10,27 @@
 namespace qv {
 
 /// Serves the command table over JSON lines: one request per input line,
-/// one reply per output line, events as lines of their own. Output lines
-/// never interleave; task replies may come out of order.
+/// one reply per output line, events as lines of their own. Every output
+/// line is written whole under one lock, so replies from task threads and
+/// events never interleave, vanish or repeat; task replies may come out of
+/// order.
 class JsonLinesServer : public EventSink {
  public:
   explicit JsonLinesServer(std::ostream& out) : out_(out) {}
 
-  /// Reads requests until end of input, then waits for running tasks.
-  void serve(std::istream& in, Dispatcher& dispatcher, TaskPool& pool);
+  /// Reads requests from the descriptor until end of input, then waits for
+  /// running tasks. Lines over the request size cap are answered with an
+  /// error and skipped.
+  void serve(int in_fd, Dispatcher& dispatcher, TaskPool& pool);
+  /// Answers one request line (without its line feed).
+  void handle_line(std::string_view line, Dispatcher& dispatcher);
 
   void emit(const std::string& name, const json& payload) override;
   /// Runs `write` while holding the output lock.
   void deliver(const std::function<void()>& write);
 
  private:
-  void handle_line(const std::string& line, Dispatcher& dispatcher);
+  void answer_without_id(const std::string& message);
   void write_line(const json& message);
   std::ostream& out_;
   std::recursive_mutex out_mutex_;

@@ -1,5 +1,7 @@
 // quirevale-bridge: the host's command table over JSON lines on standard
 // input and output, for tests and for scripting the host without a window.
+#include <unistd.h>
+
 #include <iostream>
 #include <variant>
 
@@ -10,6 +12,10 @@
 
 int main(int argc, char** argv) {
   std::ios::sync_with_stdio(false);
+  // Requests are read from the descriptor directly and nothing reads
+  // std::cin; untie it anyway so no read can ever flush std::cout behind
+  // the output lock's back.
+  std::cin.tie(nullptr);
   auto setup = qv::prepare_host(std::vector<std::string>(argv, argv + argc));
   if (auto* message = std::get_if<std::string>(&setup)) {
     std::cerr << qv::startup_failure_line(*message) << std::endl;
@@ -24,6 +30,6 @@ int main(int argc, char** argv) {
   qv::TaskPool pool;
   qv::Dispatcher dispatcher(table, qv::CommandContext{state, server}, pool,
                             [&server](std::function<void()> write) { server.deliver(write); });
-  server.serve(std::cin, dispatcher, pool);
+  server.serve(STDIN_FILENO, dispatcher, pool);
   return 0;
 }

@@ -53,7 +53,9 @@ gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* messag
 void BridgeTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   ScriptReply pending(reply, jsc_value_get_context(message));
   if (!accept_only_app_page(view_.get(), pending)) return;
-  json request = message_json(message);
+  std::optional<std::string> refusal;
+  json request = message_json(message, refusal);
+  if (refusal) return pending.answer(CommandResult::failure(*refusal));
   if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
     return pending.answer(CommandResult::failure("桥接请求格式错误：需要 {cmd, args} 对象"));
   json args = request.contains("args") ? request["args"] : json::object();

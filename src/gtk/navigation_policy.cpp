@@ -17,7 +17,9 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   WebKitURIRequest* request = webkit_navigation_action_get_request(action);
   const char* target = webkit_uri_request_get_uri(request);
   std::string uri = target ? target : "";
-  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_page_uri(uri)) {
+  // Any other document, even an asset or an error page of the app's own
+  // scheme, would replace the editor and its unsaved text.
+  if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && is_app_main_page_uri(uri)) {
     webkit_policy_decision_use(decision);
     return TRUE;
   }

@@ -5,6 +5,7 @@
 
 #include "gtk/bridge_transport.h"
 #include "gtk/shell_uris.h"
+#include "lib/request_limits.h"
 
 namespace qv::shell {
 
@@ -25,10 +26,16 @@ void ScriptReply::answer(const CommandResult& result) const {
   webkit_script_message_reply_return_value(reply_, value.get());
 }
 
-json message_json(JSCValue* message) {
-  if (!jsc_value_is_object(message)) return json::value_t::discarded;
-  g_autofree char* text = jsc_value_to_json(message, 0);
+json message_json(JSCValue* message, std::optional<std::string>& refusal) {
+  // The page sends its requests as JSON text, so that what cannot be written
+  // as JSON fails in the page where the call can still settle; an object is
+  // taken too and written out here.
+  g_autofree char* text = jsc_value_is_string(message) ? jsc_value_to_string(message)
+                          : jsc_value_is_object(message) ? jsc_value_to_json(message, 0)
+                                                         : nullptr;
   if (!text) return json::value_t::discarded;
+  refusal = refuse_request_shape(text);
+  if (refusal) return json::value_t::discarded;
   return json::parse(text, nullptr, false);
 }
 

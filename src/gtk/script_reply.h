@@ -1,6 +1,9 @@
 #pragma once
 #include <webkit2/webkit2.h>
 
+#include <optional>
+#include <string>
+
 #include "gtk/gobject_ref.h"
 #include "lib/command_result.h"
 
@@ -24,8 +27,10 @@ class ScriptReply {
   GRef<JSCContext> context_;
 };
 
-/// The message as JSON; discarded (not an object) when it is not an object.
-json message_json(JSCValue* message);
+/// The message (JSON text, or an object) as JSON; discarded when it is
+/// neither, or when its shape is refused before parsing, with `refusal` then
+/// saying why.
+json message_json(JSCValue* message, std::optional<std::string>& refusal);
 
 /// Both script handlers are reachable from every frame of the view; what
 /// they answer depends on the document the view shows, never on what the

@@ -35,7 +35,9 @@ gboolean ShellTransport::on_message(WebKitUserContentManager*, JSCValue* message
 void ShellTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
   ScriptReply pending(reply, jsc_value_get_context(message));
   if (!accept_only_app_page(view_.get(), pending)) return;
-  json request = message_json(message);
+  std::optional<std::string> refusal;
+  json request = message_json(message, refusal);
+  if (refusal) return pending.answer(CommandResult::failure(*refusal));
   if (!request.is_object() || !request.contains("service") || !request["service"].is_string())
     return pending.answer(CommandResult::failure("窗口服务请求格式错误：需要 {service, args} 对象"));
   std::string name = request["service"].get<std::string>();

@@ -71,6 +71,8 @@ bool is_app_page_uri(std::string_view uri) {
   return authority && lower(*authority) == app_host;
 }
 
+bool is_app_main_page_uri(std::string_view uri) { return app_resource_path(uri) == "/index.html"; }
+
 std::optional<std::string> app_resource_path(std::string_view uri) {
   std::string_view rest;
   auto authority = authority_and_rest(uri, app_scheme, rest);

@@ -20,6 +20,12 @@ std::string app_page_uri();
 /// or a port in the authority — is a foreign document.
 bool is_app_page_uri(std::string_view uri);
 
+/// True only for the app's own page, the one document any frame of the view
+/// may navigate to: the app origin's "/index.html" (or the bare origin),
+/// with any query or fragment. Other paths of the app's scheme are assets,
+/// never documents to show.
+bool is_app_main_page_uri(std::string_view uri);
+
 /// The resource path that a page-scheme address asks for ("/index.html" for
 /// the bare origin), or nothing for a foreign address or a path that tries
 /// to climb out or carries escapes.

@@ -35,6 +35,26 @@ TEST(ShellUris, OnlyTheAppOriginCountsAsTheAppPage) {
   for (const auto& c : cases) EXPECT_EQ(is_app_page_uri(c.uri), c.app) << c.uri;
 }
 
+TEST(ShellUris, OnlyTheAppsOwnPageMayBeNavigatedTo) {
+  struct Case {
+    std::string uri;
+    bool page;
+  } cases[] = {
+      {"quirevale://app/index.html", true},
+      {"quirevale://app/", true},
+      {"quirevale://app", true},
+      {"quirevale://app/index.html#heading", true},
+      {"quirevale://app/%2e%2e/%2e%2e/etc/passwd", false},
+      {"quirevale://app/../index.html", false},
+      {"quirevale://app/assets/index.js", false},
+      {"quirevale://app/missing.html", false},
+      {"quirevale://app//index.html", false},
+      {"quirevale://evil/index.html", false},
+      {"quirevale-file:///index.html", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_app_main_page_uri(c.uri), c.page) << c.uri;
+}
+
 TEST(ShellUris, AppResourcePathsNeverClimbOrEscape) {
   struct Case {
     std::string uri;

@@ -99,11 +99,18 @@ export function shellCases() {
         assert.equal(await driver.executeScript('return window.__stayMarker'), 42);
       },
 
-      async 'navigations to data:, about: and the picture scheme are refused too'() {
+      async 'navigations to data:, about:, the picture scheme and other app paths are refused too'() {
         const { driver } = app;
         const picture = path.join(home.work, 'page.html');
         writeFileSync(picture, '<p>local</p>');
-        for (const target of ['data:text/html,<p>x</p>', 'about:blank', `quirevale-file://${picture}`]) {
+        const targets = [
+          'data:text/html,<p>x</p>',
+          'about:blank',
+          `quirevale-file://${picture}`,
+          'quirevale://app/%2e%2e/%2e%2e/etc/passwd',
+          'quirevale://app/missing.html',
+        ];
+        for (const target of targets) {
           await driver.executeScript('window.__stayMarker = 7; location.href = arguments[0];', target);
           await sleep(700);
           assert.equal(await driver.getCurrentUrl(), appPageUrl, target);
