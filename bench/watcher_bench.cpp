@@ -1,8 +1,11 @@
 // Watcher figures: how long after a save the "file-changed" event leaves
-// (the 200 ms quiet period of a burst included), and what one burst costs
-// for a large file. Prints medians.
+// (the 200 ms quiet period of a burst included), alone and among many
+// watched files, what one burst costs for a large file, what watching costs
+// and what idle watches cost. Prints medians.
 //
 //   cmake --build build --target watcher_bench && build/watcher_bench
+#include <time.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -12,6 +15,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "lib/event_sink.h"
@@ -53,16 +57,31 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+double process_cpu_ms() {
+  timespec now{};
+  ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return double(now.tv_sec) * 1000.0 + double(now.tv_nsec) / 1e6;
+}
+
 double ms_between(Clock::time_point a, Clock::time_point b) {
   return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
-/// Save-to-event times for `rounds` saves of a file of `size` bytes.
-std::vector<double> save_to_event(const std::string& path, std::size_t size, int rounds) {
+/// Save-to-event times for `rounds` saves of a file of `size` bytes, with
+/// `neighbours` other files of its directory watched as well.
+std::vector<double> save_to_event(const std::string& path, std::size_t size, int rounds, int neighbours = 0) {
   TimedSink sink;
   std::string bytes(size, 'x');
   write_file(path, bytes);
   qv::WatchTable table;
+  for (int i = 0; i < neighbours; ++i) {
+    std::string other = path + ".n" + std::to_string(i) + ".md";
+    write_file(other, "neighbour\n");
+    if (auto failure = table.watch(other, sink)) {
+      std::fprintf(stderr, "watching neighbour %d: %s\n", i, failure->c_str());
+      return {};
+    }
+  }
   table.watch(path, sink);
   std::vector<double> times;
   for (int i = 0; i < rounds; ++i) {
@@ -95,6 +114,37 @@ int main() {
   auto large_times = save_to_event(large, 32u << 20, 9);
   std::printf("32 MB file, save to event, median of %zu: %.1f ms (%.1f ms beyond the 200 ms quiet period)\n",
               large_times.size(), median(large_times), median(large_times) - 200.0);
+
+  for (int neighbours : {120, 300}) {
+    auto crowded_times = save_to_event(small, 4096, 41, neighbours);
+    if (crowded_times.empty()) continue;
+    std::printf("small file (4 KB) among %d watched neighbours, save to event, median of %zu: %.1f ms\n",
+                neighbours, crowded_times.size(), median(crowded_times));
+  }
+
+  {
+    TimedSink sink;
+    qv::WatchTable table;
+    for (int i = 0; i < 120; ++i) table.watch((dir / ("idle" + std::to_string(i) + ".md")).string(), sink);
+    auto cpu_before = process_cpu_ms();
+    std::this_thread::sleep_for(std::chrono::seconds(5));
+    std::printf("120 idle watches, process CPU time over 5 s: %.1f ms\n", process_cpu_ms() - cpu_before);
+  }
+
+  std::vector<double> watch_times;
+  for (int round = 0; round < 9; ++round) {
+    TimedSink sink;
+    qv::WatchTable table;
+    auto start = Clock::now();
+    for (int i = 0; i < 120; ++i) {
+      if (auto failure = table.watch((dir / ("w" + std::to_string(i) + ".md")).string(), sink)) {
+        std::fprintf(stderr, "watch %d: %s\n", i, failure->c_str());
+        return 1;
+      }
+    }
+    watch_times.push_back(ms_between(start, Clock::now()));
+  }
+  std::printf("120 watch_file calls (files not yet there), median of 9: %.1f ms\n", median(watch_times));
 
   std::vector<double> hash_times;
   for (int i = 0; i < 9; ++i) {

@@ -4,7 +4,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
 #include <thread>
 
 #include "platform/digest.h"
@@ -20,6 +24,30 @@ namespace fs = std::filesystem;
 constexpr auto event_wait = 10s;
 // Long enough for a burst to settle and be read; used to show that nothing came.
 constexpr auto quiet_wait = 1500ms;
+
+/// The process id of this test's one quirevale-bridge child.
+int bridge_pid() {
+  for (const auto& entry : fs::directory_iterator("/proc")) {
+    std::ifstream stat(entry.path() / "stat");
+    std::string pid, name;
+    char state;
+    int parent = 0;
+    if (stat >> pid >> name >> state >> parent && parent == ::getpid() && name == "(quirevale-bridg)") {
+      return std::stoi(pid);
+    }
+  }
+  return -1;
+}
+
+/// How many inotify instances the process holds open.
+int inotify_instances_of(int pid) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator("/proc/" + std::to_string(pid) + "/fd")) {
+    std::error_code error;
+    if (fs::read_symlink(entry.path(), error) == "anon_inode:inotify") ++count;
+  }
+  return count;
+}
 
 class WatchFile : public ::testing::Test {
  protected:
@@ -62,6 +90,11 @@ class WatchFile : public ::testing::Test {
   }
 
   void expect_quiet() { EXPECT_EQ(bridge_.events_during(quiet_wait), std::vector<json>{}); }
+
+  void unwatch(const std::string& path) {
+    auto reply = bridge_.call("unwatch_file", {{"path", path}});
+    ASSERT_TRUE(reply["ok"]) << reply.dump();
+  }
 
   TempDir home_;
   TempDir docs_;
@@ -224,6 +257,99 @@ TEST_F(WatchFile, TheBridgeEndsCleanlyWithWatchesStillActive) {
   watch(docs_ / "a.md");
   watch(docs_ / "b.md");
   EXPECT_EQ(bridge_.finish(), 0);
+}
+
+// More files than the per-user limit of inotify instances (128 by default)
+// allows when each watch holds one of its own.
+TEST_F(WatchFile, ThreeHundredFilesInSeveralDirectoriesAreAllFollowed) {
+  std::vector<std::string> files;
+  for (int d = 0; d < 6; ++d) {
+    fs::create_directory(docs_ / ("dir" + std::to_string(d)));
+    for (int f = 0; f < 50; ++f) {
+      files.push_back(docs_ / ("dir" + std::to_string(d) + "/n" + std::to_string(f) + ".md"));
+      write_bytes(files.back(), "text\n");
+    }
+  }
+  for (const auto& file : files) {
+    auto reply = bridge_.call("watch_file", {{"path", file}});
+    ASSERT_TRUE(reply["ok"]) << file << ": " << reply.dump();
+  }
+  EXPECT_EQ(inotify_instances_of(bridge_pid()), 1);
+  write_bytes(files[217], "changed\n");
+  expect_changed(files[217], "changed\n");
+  fs::remove(files[3]);
+  expect_removed(files[3]);
+  expect_quiet();
+}
+
+TEST_F(WatchFile, UnwatchingOneFileKeepsItsNeighbourInTheSameDirectoryWatched) {
+  write_bytes(docs_ / "a.md", "a\n");
+  write_bytes(docs_ / "b.md", "b\n");
+  watch(docs_ / "a.md");
+  watch(docs_ / "b.md");
+  unwatch(docs_ / "a.md");
+  write_bytes(docs_ / "a.md", "a2\n");
+  write_bytes(docs_ / "b.md", "b2\n");
+  expect_changed(docs_ / "b.md", "b2\n");
+  expect_quiet();
+  // Watching again starts from the content as it is now.
+  watch(docs_ / "a.md");
+  write_bytes(docs_ / "a.md", "a2\n");
+  expect_quiet();
+  write_bytes(docs_ / "a.md", "a3\n");
+  expect_changed(docs_ / "a.md", "a3\n");
+}
+
+TEST_F(WatchFile, FilesOfADirectoryRemovedAndMadeAgainAreEachFollowed) {
+  fs::create_directory(docs_ / "sub");
+  write_bytes(docs_ / "sub/a.md", "a\n");
+  write_bytes(docs_ / "sub/b.md", "b\n");
+  watch(docs_ / "sub/a.md");
+  watch(docs_ / "sub/b.md");
+  fs::remove_all(docs_ / "sub");
+  std::set<json> removed{expect_event(), expect_event()};
+  EXPECT_EQ(removed, (std::set<json>{{{"event", "file-removed"}, {"payload", {{"path", docs_ / "sub/a.md"}}}},
+                                     {{"event", "file-removed"}, {"payload", {{"path", docs_ / "sub/b.md"}}}}}));
+  fs::create_directory(docs_ / "sub");
+  write_bytes(docs_ / "sub/b.md", "again\n");
+  expect_changed(docs_ / "sub/b.md", "again\n");
+  expect_quiet();
+}
+
+// A file written over and over never settles; another file's change must
+// still arrive after its own quiet period, not after the busy file's.
+TEST_F(WatchFile, AFileThatKeepsChangingDoesNotHoldBackAnotherFile) {
+  write_bytes(docs_ / "busy.md", "0");
+  write_bytes(home_ / "calm.md", "calm\n");
+  watch(docs_ / "busy.md");
+  watch(home_ / "calm.md");
+  std::atomic<bool> calm_seen{false};
+  std::atomic<bool> gave_up{false};
+  std::thread writer([&] {
+    auto until = std::chrono::steady_clock::now() + 30s;
+    for (int i = 1; !calm_seen; ++i) {
+      if (std::chrono::steady_clock::now() > until) {
+        gave_up = true;
+        break;
+      }
+      write_bytes(docs_ / "busy.md", std::to_string(i));
+      std::this_thread::sleep_for(20ms);
+    }
+  });
+  write_bytes(home_ / "calm.md", "changed\n");
+  std::optional<json> calm;
+  while (!calm) {
+    auto event = bridge_.next_event(40s);
+    if (!event) break;
+    if ((*event)["payload"]["path"] == home_ / "calm.md") calm = event;
+  }
+  bool writer_was_running = !gave_up;
+  calm_seen = true;
+  writer.join();
+  ASSERT_TRUE(calm) << "no event arrived for the calm file";
+  EXPECT_TRUE(writer_was_running) << "the change arrived only after the busy file stopped changing";
+  EXPECT_EQ(*calm, (json{{"event", "file-changed"},
+                         {"payload", {{"path", home_ / "calm.md"}, {"hash", sha256_hex("changed\n")}}}}));
 }
 
 }  // namespace

@@ -62,7 +62,7 @@ TEST(WatchTable, CountsOneWatchPerFileAndStopsAllWorkersWhenDestroyed) {
     EXPECT_EQ(table.size(), 2u);
     EXPECT_EQ(table.unwatch(dir / "a.md"), std::nullopt);
     EXPECT_EQ(table.size(), 1u);
-  }  // must return: the destructor joins the remaining and the unwatched worker
+  }  // must return: the destructor stops and joins the watcher thread
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 target_sources(quirevale_core PRIVATE
   src/services/watcher/content_hash.cpp
-  src/services/watcher/file_watch.cpp
+  src/services/watcher/file_monitor.cpp
   src/services/watcher/watch_key.cpp
   src/services/watcher/watch_table.cpp)
 

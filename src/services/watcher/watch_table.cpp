@@ -2,7 +2,6 @@
 
 #include <exception>
 
-#include "services/watcher/file_watch.h"
 #include "services/watcher/watch_key.h"
 
 namespace qv {
@@ -27,25 +26,18 @@ class PoisonOnThrow {
 
 WatchTable::WatchTable() = default;
 
-WatchTable::~WatchTable() {
-  std::lock_guard lock(mutex_);
-  // Signal every worker first so that they wind down together.
-  for (auto& [key, watch] : watches_) watch->request_stop();
-  watches_.clear();
-  stopping_.clear();
-}
+WatchTable::~WatchTable() = default;
 
 std::optional<std::string> WatchTable::watch(const std::string& path, EventSink& events) {
   std::lock_guard lock(mutex_);
   if (poisoned_) return poisoned_message;
   PoisonOnThrow guard(poisoned_);
-  reap_stopped_workers();
   std::string key = watch_key(path);
   std::string absolute = absolute_watch_path(path);
   if (find(key, absolute) != watches_.end()) return std::nullopt;
-  auto started = FileWatch::start(path, absolute, events);
-  if (auto* failure = std::get_if<std::string>(&started)) return *failure;
-  watches_.emplace(std::move(key), std::move(std::get<std::unique_ptr<FileWatch>>(started)));
+  auto added = monitor_.add(path, absolute, events);
+  if (auto* failure = std::get_if<std::string>(&added)) return *failure;
+  watches_.emplace(std::move(key), Entry{std::get<FileMonitor::Id>(added), std::move(absolute)});
   return std::nullopt;
 }
 
@@ -53,11 +45,9 @@ std::optional<std::string> WatchTable::unwatch(const std::string& path) {
   std::lock_guard lock(mutex_);
   if (poisoned_) return poisoned_message;
   PoisonOnThrow guard(poisoned_);
-  reap_stopped_workers();
   auto found = find(watch_key(path), absolute_watch_path(path));
   if (found == watches_.end()) return std::nullopt;
-  found->second->request_stop();
-  stopping_.push_back(std::move(found->second));
+  monitor_.remove(found->second.id);
   watches_.erase(found);
   return std::nullopt;
 }
@@ -73,13 +63,9 @@ WatchTable::Watches::iterator WatchTable::find(const std::string& key, const std
   // The canonical form of a path changes when its file appears or
   // disappears under a linked directory; the absolute form does not.
   for (auto it = watches_.begin(); it != watches_.end(); ++it) {
-    if (it->second->absolute_path() == absolute) return it;
+    if (it->second.absolute_path == absolute) return it;
   }
   return watches_.end();
-}
-
-void WatchTable::reap_stopped_workers() {
-  std::erase_if(stopping_, [](const std::unique_ptr<FileWatch>& watch) { return watch->finished(); });
 }
 
 }  // namespace qv

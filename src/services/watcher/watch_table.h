@@ -1,19 +1,19 @@
 #pragma once
 #include <map>
-#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <vector>
+
+#include "services/watcher/file_monitor.h"
 
 namespace qv {
 
 class EventSink;
-class FileWatch;
 
 /// Active file watches, keyed by `watch_key`, behind one lock that is held
-/// for the whole of each operation. Each watch owns one worker thread;
-/// destroying the table stops and joins them all.
+/// for the whole of each operation. All watches share one `FileMonitor`
+/// (one inotify instance, one thread); destroying the table stops and joins
+/// that thread.
 class WatchTable {
  public:
   WatchTable();
@@ -26,25 +26,27 @@ class WatchTable {
   /// failure message, or nothing on success.
   std::optional<std::string> watch(const std::string& path, EventSink& events);
 
-  /// Stops watching `path` without waiting for its worker; a path that is
-  /// not watched is fine.
+  /// Stops watching `path` without waiting for the monitor's thread; a path
+  /// that is not watched is fine.
   std::optional<std::string> unwatch(const std::string& path);
 
   std::size_t size() const;
 
  private:
-  using Watches = std::map<std::string, std::unique_ptr<FileWatch>>;
+  struct Entry {
+    FileMonitor::Id id;
+    std::string absolute_path;
+  };
+  using Watches = std::map<std::string, Entry>;
   Watches::iterator find(const std::string& key, const std::string& absolute);
-  void reap_stopped_workers();
 
   mutable std::mutex mutex_;
   // Set when an operation ended by an exception half-way; the table's
   // content can no longer be trusted.
   bool poisoned_ = false;
   Watches watches_;
-  // Unwatched entries whose workers are still winding down; joined later
-  // so that `unwatch` never waits.
-  std::vector<std::unique_ptr<FileWatch>> stopping_;
+  // Its own lock is taken inside ours, never the other way round.
+  FileMonitor monitor_;
 };
 
 }  // namespace qv
