@@ -22,7 +22,7 @@ int main(int argc, char** argv) {
     return 1;
   }
   auto& ready = std::get<qv::HostSetup>(setup);
-  // The server outlives the state: watch threads may still emit while the
+  // The server outlives the state: the watcher thread may still emit while the
   // state is torn down.
   qv::JsonLinesServer server(std::cout);
   qv::AppState state(ready.cache_dir, ready.startup_file);

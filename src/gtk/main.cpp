@@ -54,7 +54,7 @@ int main(int argc, char** argv) {
   qv::shell::MainWindow window = qv::shell::create_main_window(context, automation);
   if (automation) qv::shell::allow_automation(context, window.view);
 
-  // The transport outlives the state: watch threads may still emit while
+  // The transport outlives the state: the watcher thread may still emit while
   // the state is torn down.
   qv::shell::BridgeTransport transport(window.view, window.content);
   qv::AppState state(ready.cache_dir, ready.startup_file);

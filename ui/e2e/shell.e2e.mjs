@@ -78,6 +78,23 @@ export function shellCases() {
         assert.match(unknown.error, /format_disk/);
       },
 
+      async 'a request nested too deep or too wide settles with an error and the bridge keeps serving'() {
+        const outcomes = await app.driver.executeAsyncScript(
+          `const done = arguments[0];
+           const invoke = (args) => window.__quirevaleAutomation.invoke('get_app_dirs', args).then(
+             () => 'answered', (error) => String(error));
+           let deep = [];
+           for (let i = 0; i < 47700; i++) deep = [deep];
+           const wide = {};
+           for (let i = 0; i < 100000; i++) wide['k' + i] = 0;
+           Promise.all([invoke({ x: deep }), invoke(wide)]).then(done);`,
+        );
+        assert.equal(outcomes.length, 2);
+        for (const outcome of outcomes) assert.notEqual(outcome, 'answered');
+        assert.match(outcomes[1], /对象成员过多/);
+        assert.equal((await invokeFromPage(app.driver, 'get_app_dirs')).ok, true);
+      },
+
       async 'the first existing file on the command line is shown, and take_startup_file answers it only once'() {
         // The page itself took the start-up file when it started.
         await waitFor(
