@@ -1,52 +1,42 @@
 #include "gtk/file_scheme.h"
 
-#include <fcntl.h>
 #include <gio/gunixinputstream.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
 #include <string>
+#include <variant>
 
 #include "gtk/content_type.h"
 #include "gtk/gobject_ref.h"
 #include "gtk/scheme_response.h"
 #include "gtk/shell_uris.h"
+#include "platform/regular_file.h"
+#include "services/files/path_text.h"
+#include "services/images/picture_file.h"
 
 namespace qv::shell {
 namespace {
-
-// Opens without blocking (a FIFO would otherwise wait for a writer), then
-// judges the file that was actually opened.
-int open_regular_file(const std::string& path, struct stat& info, std::string& failure) {
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
-  if (fd < 0) {
-    failure = std::strerror(errno);
-    return -1;
-  }
-  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    failure = "不是普通文件";
-    ::close(fd);
-    return -1;
-  }
-  int flags = ::fcntl(fd, F_GETFL);
-  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-  return fd;
-}
 
 void serve_local_file(WebKitURISchemeRequest* request, gpointer) {
   if (!accept_only_get(request)) return;
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = local_path_from_file_uri(uri ? uri : "");
   if (!path) return refuse_request(request, G_IO_ERROR_INVALID_ARGUMENT, std::string("无效的本地文件地址：") + (uri ? uri : ""));
-  struct stat info {};
-  std::string failure;
-  int fd = open_regular_file(*path, info, failure);
-  if (fd < 0) return refuse_request(request, G_IO_ERROR_NOT_FOUND, "无法读取文件 " + *path + ": " + failure);
-
+  // An oversized picture is refused rather than streamed: the web view
+  // would hold all of it in memory and stall the page while it decodes.
+  auto opened = open_picture_file(*path);
+  if (auto* refusal = std::get_if<OpenRefusal>(&opened)) {
+    if (refusal->kind == OpenRefusal::Kind::too_large) {
+      return refuse_request(request, G_IO_ERROR_FAILED,
+                            picture_too_large_message(refusal->size, "无法显示：" + path_text(*path)));
+    }
+    return refuse_request(request, G_IO_ERROR_NOT_FOUND, "无法读取文件 " + path_text(*path) + ": " + refusal_text(*refusal));
+  }
+  auto& file = std::get<RegularFile>(opened);
+  const auto size = static_cast<gint64>(file.size);
+  // The stream owns the descriptor from here on.
+  int fd = file.handle.release();
   auto stream = GRef<GInputStream>::adopt(g_unix_input_stream_new(fd, TRUE));
-  respond_with_stream(request, stream.get(), static_cast<gint64>(info.st_size), local_media_content_type(*path),
+  respond_with_stream(request, stream.get(), size, local_media_content_type(*path),
                       {{"X-Content-Type-Options", "nosniff"},
                        {"Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'; sandbox"},
                        {"Cache-Control", "no-cache"}});

@@ -1,4 +1,6 @@
 target_sources(quirevale_core PRIVATE
   src/platform/digest.cpp
   src/platform/process.cpp
+  src/platform/regular_file.cpp
+  src/platform/sha256_stream.cpp
   src/platform/text.cpp)

@@ -7,7 +7,10 @@
 
 #include "platform/digest.h"
 #include "platform/process.h"
+#include "services/images/image_assets.h"
+#include "services/images/picture_file.h"
 #include "support/bridge_client.h"
+#include "support/special_files.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -23,6 +26,19 @@ json byte_array(const std::string& bytes) {
 }
 
 std::string hash8(const std::string& bytes) { return sha256_hex(bytes).substr(0, 8); }
+
+constexpr std::uint64_t limit = 67'108'864;
+
+std::string big_endian32(std::uint32_t value) {
+  return {char(value >> 24), char(value >> 16), char(value >> 8), char(value)};
+}
+
+/// The first 29 bytes of a PNG picture of the given size: signature and
+/// header chunk, enough for the format and the size to be read.
+std::string png_head(std::uint32_t width, std::uint32_t height) {
+  return "\x89PNG\r\n\x1a\n"s + big_endian32(13) + "IHDR" + big_endian32(width) + big_endian32(height) +
+         "\x08\x02\x00\x00\x00"s;
+}
 
 class ImageAssets : public ::testing::Test {
  protected:
@@ -232,9 +248,10 @@ TEST_F(ImageAssets, MissingSourcesAndPathsAreNamed) {
   EXPECT_EQ(folder["error"], "读取源图片失败 " + pictures_.path() + ": Is a directory");
   // A pipe would block the reader for good; it is refused before any read.
   ASSERT_EQ(::mkfifo((pictures_ / "pipe.png").c_str(), 0600), 0);
-  EXPECT_EQ(copy(pictures_ / "pipe.png")["error"], "读取源图片失败 " + (pictures_ / "pipe.png") + ": 不是普通文件");
+  EXPECT_EQ(copy(pictures_ / "pipe.png")["error"],
+            "读取源图片失败 " + (pictures_ / "pipe.png") + ": 不是普通文件（命名管道）");
   EXPECT_EQ(bridge_.call("image_dimensions", {{"path", pictures_ / "pipe.png"}})["error"],
-            "无法读取图片尺寸 " + (pictures_ / "pipe.png") + ": 不是普通文件");
+            "无法读取图片尺寸 " + (pictures_ / "pipe.png") + ": 不是普通文件（命名管道）");
   EXPECT_TRUE(project_is_empty());
 }
 
@@ -243,6 +260,102 @@ TEST_F(ImageAssets, AnAssetPathBlockedByAFileIsReported) {
   auto reply = save_bytes(read_bytes(picture("a.png")), "assets/sub");
   EXPECT_TRUE(reply["error"].get<std::string>().starts_with("无法创建资源目录 " + (project_ / "assets/sub") + ": "))
       << reply.dump();
+}
+
+TEST_F(ImageAssets, PicturesAboveTheLimitAreRefusedBeforeAnyByteIsCopied) {
+  for (std::uint64_t size : {limit + 1, std::uint64_t(2) << 30}) {
+    std::string source = pictures_ / ("big-" + std::to_string(size) + ".png");
+    ASSERT_TRUE(make_sparse_file(source, png_head(640, 480), off_t(size)));
+    EXPECT_EQ(copy(source)["error"], "图片过大（" + std::to_string(size) +
+                                         " 字节，超过上限 67108864 字节），无法复制到资源目录：" + source);
+    // Only the header is read for the size, however large the file.
+    EXPECT_EQ(bridge_.call("image_dimensions", {{"path", source}})["value"], (json{{"width", 640}, {"height", 480}}));
+  }
+  EXPECT_TRUE(project_is_empty());
+}
+
+TEST_F(ImageAssets, PicturesLargerThanOnePieceAreCopiedAndComparedUnchanged) {
+  std::string bytes = png_head(9, 9);
+  for (std::uint32_t i = 0; bytes.size() < (5u << 19) + 7; ++i) bytes += big_endian32(i * 2654435761u);
+  std::string source = pictures_ / "pieces.png";
+  write_bytes(source, bytes);
+  auto first = copy(source);
+  ASSERT_TRUE(first["ok"]) << first.dump();
+  std::string target = first["value"]["absolutePath"];
+  EXPECT_EQ(first["value"]["fileName"], "pieces-" + hash8(bytes) + ".png");
+  EXPECT_EQ(read_bytes(target), bytes);
+
+  struct stat before{};
+  ASSERT_EQ(::stat(target.c_str(), &before), 0);
+  EXPECT_EQ(copy(source)["value"], first["value"]);
+  struct stat after{};
+  ASSERT_EQ(::stat(target.c_str(), &after), 0);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+
+  // Same name and length, one byte off in the last piece: replaced.
+  std::string damaged = bytes;
+  damaged[damaged.size() - 3] ^= 0x20;
+  write_bytes(target, damaged);
+  EXPECT_EQ(copy(source)["value"], first["value"]);
+  EXPECT_EQ(read_bytes(target), bytes);
+}
+
+TEST_F(ImageAssets, SpecialFilesAreRefusedAsSourcesWithoutWaiting) {
+  struct Case {
+    std::string path;
+    std::string kind;
+  };
+  std::vector<Case> cases = {{"/dev/null", "字符设备"},
+                             {"/proc/self/fd/0", "命名管道"},  // the bridge's own requests
+                             {"/proc/self/status", "系统伪文件"}};
+  if (make_fifo(pictures_ / "pipe.png")) cases.push_back({pictures_ / "pipe.png", "命名管道"});
+  if (make_socket(pictures_ / "socket.png")) cases.push_back({pictures_ / "socket.png", "套接字"});
+  if (make_null_device(pictures_ / "device.png")) cases.push_back({pictures_ / "device.png", "字符设备"});
+  for (const auto& c : cases) {
+    EXPECT_EQ(copy(c.path)["error"], "读取源图片失败 " + c.path + ": 不是普通文件（" + c.kind + "）");
+    EXPECT_EQ(bridge_.call("image_dimensions", {{"path", c.path}})["error"],
+              "无法读取图片尺寸 " + c.path + ": 不是普通文件（" + c.kind + "）");
+  }
+  EXPECT_TRUE(project_is_empty());
+}
+
+TEST_F(ImageAssets, AnAssetNameTakenBySpecialFileIsLeftAlone) {
+  std::string bytes = read_bytes(picture("a.png"));
+  std::string name = "image-" + hash8(bytes) + ".png";
+  fs::create_directory(project_ / "assets");
+  ASSERT_TRUE(make_fifo(project_ / ("assets/" + name)));
+  EXPECT_EQ(save_bytes(bytes, "assets")["error"],
+            "保存文件失败 " + (project_ / ("assets/" + name)) + ": 目标是命名管道，不是普通文件，未作改动");
+  EXPECT_TRUE(fs::is_fifo(project_ / ("assets/" + name)));
+}
+
+TEST(SavePictureBytes, RefusesBytesAboveTheLimit) {
+  TempDir project;
+  std::string bytes = png_head(4, 4);
+  bytes.resize(limit + 1);
+  auto saved = save_image_asset(bytes, "image", project.path(), "assets");
+  ASSERT_EQ(saved.index(), 1u);
+  EXPECT_EQ(std::get<1>(saved), "图片过大（67108865 字节，超过上限 67108864 字节），无法保存");
+  EXPECT_TRUE(fs::is_empty(project.path()));
+}
+
+// What the picture scheme serves: the same rule, checked before streaming.
+TEST(OpenPictureFile, OpensUpToTheLimitAndRefusesBeyondWithTheSize) {
+  TempDir dir;
+  ASSERT_TRUE(make_sparse_file(dir / "limit.png", png_head(1, 1), off_t(limit)));
+  ASSERT_TRUE(make_sparse_file(dir / "over.png", png_head(1, 1), off_t(limit + 1)));
+  auto fits = open_picture_file(dir / "limit.png");
+  ASSERT_TRUE(std::holds_alternative<RegularFile>(fits));
+  EXPECT_EQ(std::get<RegularFile>(fits).size, limit);
+  auto over = open_picture_file(dir / "over.png");
+  ASSERT_TRUE(std::holds_alternative<OpenRefusal>(over));
+  EXPECT_EQ(std::get<OpenRefusal>(over).kind, OpenRefusal::Kind::too_large);
+  EXPECT_EQ(picture_too_large_message(std::get<OpenRefusal>(over).size, "无法显示：" + dir / "over.png"),
+            "图片过大（67108865 字节，超过上限 67108864 字节），无法显示：" + dir / "over.png");
+  ASSERT_TRUE(make_fifo(dir / "pipe.png"));
+  auto pipe = open_picture_file(dir / "pipe.png");
+  ASSERT_TRUE(std::holds_alternative<OpenRefusal>(pipe));
+  EXPECT_EQ(refusal_text(std::get<OpenRefusal>(pipe)), "不是普通文件（命名管道）");
 }
 
 }  // namespace

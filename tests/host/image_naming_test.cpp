@@ -91,7 +91,7 @@ TEST(AssetDirName, NormalisesOrRefusesWithTheNameAsReceived) {
 }
 
 TEST(AssetFileName, SlugThenEightHexDigitsOfTheContentHash) {
-  EXPECT_EQ(asset_file_name("My Photo (1)", "abc", "png"), "My-Photo-1-" + sha256_hex("abc").substr(0, 8) + ".png");
+  EXPECT_EQ(asset_file_name("My Photo (1)", sha256_hex("abc"), "png"), "My-Photo-1-" + sha256_hex("abc").substr(0, 8) + ".png");
 }
 
 }  // namespace

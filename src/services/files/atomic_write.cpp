@@ -5,12 +5,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <memory>
 #include <variant>
 
 #include "platform/digest.h"
-#include "services/files/file_handle.h"
+#include "platform/file_handle.h"
+#include "platform/regular_file.h"
 #include "services/files/path_text.h"
 
 namespace qv {
@@ -62,18 +67,6 @@ std::variant<fs::path, int> end_of_link_chain(fs::path path) {
   return ELOOP;
 }
 
-std::optional<int> write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t written = ::write(fd, bytes.data(), bytes.size());
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return errno;
-    }
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-  return std::nullopt;
-}
-
 // Gives the new file the old one's owner and permission bits. Failures are
 // ignored on purpose: the file then stays owner-only (0600), which can only
 // be stricter than before, and file systems without Unix permissions must
@@ -106,7 +99,72 @@ std::string temp_failure(const fs::path& temp, int error) {
   return "写入临时文件失败 " + path_text(temp.native()) + ": " + os_error_text(error);
 }
 
+bool is_lower_hex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+
+bool is_uuid_v4(std::string_view text) {
+  static constexpr std::string_view shape = "xxxxxxxx-xxxx-4xxx-vxxx-xxxxxxxxxxxx";
+  if (text.size() != shape.size()) return false;
+  for (std::size_t i = 0; i < shape.size(); ++i) {
+    char c = text[i];
+    bool fits = shape[i] == 'x'   ? is_lower_hex(c)
+                : shape[i] == 'v' ? (c == '8' || c == '9' || c == 'a' || c == 'b')
+                                  : c == shape[i];
+    if (!fits) return false;
+  }
+  return true;
+}
+
+struct DirCloser {
+  void operator()(DIR* dir) const { ::closedir(dir); }
+};
+
+// A save killed between creating its temporary file and the rename leaves
+// the file behind for good; the next successful save into the folder
+// sweeps such leftovers. Only our own naming, only regular files of this
+// user, only after a minute without a write: a save still running in
+// another window keeps writing (and renames within moments).
+void remove_stale_temporaries(const fs::path& directory) {
+  std::unique_ptr<DIR, DirCloser> dir(::opendir(directory.c_str()));
+  if (!dir) return;
+  const int dir_fd = ::dirfd(dir.get());
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  const uid_t user = ::geteuid();
+  while (const struct dirent* entry = ::readdir(dir.get())) {
+    if (!is_temporary_file_name(entry->d_name)) continue;
+    struct stat details {};
+    if (::fstatat(dir_fd, entry->d_name, &details, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (!S_ISREG(details.st_mode) || details.st_uid != user) continue;
+    if (now.tv_sec - details.st_mtim.tv_sec <= stale_temporary_age_seconds) continue;
+    ::unlinkat(dir_fd, entry->d_name, 0);
+  }
+}
+
 }  // namespace
+
+std::optional<int> write_all(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t written = ::write(fd, bytes.data(), bytes.size());
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return std::nullopt;
+}
+
+bool is_temporary_file_name(std::string_view name) {
+  static constexpr std::string_view marker = ".quirevale-";
+  static constexpr std::string_view suffix = ".tmp";
+  constexpr std::size_t uuid_length = 36;
+  if (name.size() < 2 + marker.size() + uuid_length + suffix.size() || name.front() != '.') return false;
+  if (!name.ends_with(suffix)) return false;
+  name.remove_suffix(suffix.size());
+  if (!is_uuid_v4(name.substr(name.size() - uuid_length))) return false;
+  name.remove_suffix(uuid_length);
+  return name.ends_with(marker);
+}
 
 std::string temporary_file_name(std::string_view name, std::string_view uuid) {
   std::string result = ".";
@@ -118,6 +176,13 @@ std::string temporary_file_name(std::string_view name, std::string_view uuid) {
 }
 
 std::optional<std::string> write_file_atomically(const std::string& path, std::string_view bytes) {
+  return write_file_atomically(path, [bytes](int fd) -> ContentOutcome {
+    if (auto error = write_all(fd, bytes)) return *error;
+    return std::monostate{};
+  });
+}
+
+std::optional<std::string> write_file_atomically(const std::string& path, const ContentWriter& write_content) {
   const std::string illegal_path = "非法文件路径：" + path_text(path);
   if (contains_nul(path)) return illegal_path;
   const auto save_failure = [&path](int error) {
@@ -138,7 +203,11 @@ std::optional<std::string> write_file_atomically(const std::string& path, std::s
   const fs::path target_directory = directory_of(target);
 
   struct stat old {};
-  const bool replaces_file = ::stat(target.c_str(), &old) == 0 && !S_ISDIR(old.st_mode);
+  const bool target_exists = ::stat(target.c_str(), &old) == 0;
+  if (auto kind = target_exists ? special_file_kind(old.st_mode) : std::nullopt) {
+    return "保存文件失败 " + path_text(path) + ": 目标是" + std::string(*kind) + "，不是普通文件，未作改动";
+  }
+  const bool replaces_file = target_exists && S_ISREG(old.st_mode);
 
   // O_EXCL: never open a file someone else placed under our name. A new
   // file is created with 0666 so that the umask and any default ACL of the
@@ -154,7 +223,13 @@ std::optional<std::string> write_file_atomically(const std::string& path, std::s
   if (!temp.handle.is_open()) return temp_failure(temp.path, EEXIST);
 
   const auto discard = [&temp] { ::unlink(temp.path.c_str()); };
-  std::optional<int> write_error = write_all(temp.handle.get(), bytes);
+  std::optional<int> write_error;
+  ContentOutcome written = write_content(temp.handle.get());
+  if (auto* own_message = std::get_if<std::string>(&written)) {
+    discard();
+    return *own_message;
+  }
+  if (auto* error = std::get_if<int>(&written)) write_error = *error;
   if (!write_error && replaces_file) carry_over_owner_and_mode(temp.handle.get(), old);
   // Without this sync a crash soon after the rename can leave an empty file.
   if (!write_error && ::fsync(temp.handle.get()) != 0) write_error = errno;
@@ -172,6 +247,7 @@ std::optional<std::string> write_file_atomically(const std::string& path, std::s
     return save_failure(error);
   }
   if (auto error = sync_directory(target_directory)) return save_failure(*error);
+  remove_stale_temporaries(target_directory);
   return std::nullopt;
 }
 

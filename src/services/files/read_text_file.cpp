@@ -1,6 +1,5 @@
 #include "services/files/read_text_file.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,7 +7,7 @@
 #include <cerrno>
 
 #include "platform/text.h"
-#include "services/files/file_handle.h"
+#include "platform/regular_file.h"
 #include "services/files/path_text.h"
 
 namespace qv {
@@ -58,16 +57,20 @@ std::variant<std::string, int> read_bounded(int fd, std::uint64_t expected_size)
 
 std::variant<std::string, Failure> read_text_file(const std::string& path) {
   if (contains_nul(path)) return cannot_stat(path, nul_in_path_text);
-  struct stat details {};
-  if (::stat(path.c_str(), &details) != 0) return cannot_stat(path, os_error_text(errno));
-  if (S_ISDIR(details.st_mode)) return Failure{path_text(path) + " 是一个目录，不是文件"};
-  auto size = static_cast<std::uint64_t>(details.st_size);
-  if (size > max_text_file_bytes) return too_large(path, size);
-
-  // O_NONBLOCK keeps a named pipe without a writer from hanging the caller;
-  // it changes nothing for regular files.
-  FileHandle file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-  if (!file.is_open()) return cannot_read(path, os_error_text(errno));
+  // Only a regular file can be a document: a pipe or /proc/self/fd/0 would
+  // hand over another program's data (or nothing, which a later save would
+  // then write back), a device may never end.
+  auto opened = open_regular_file(path, max_text_file_bytes);
+  if (auto* refusal = std::get_if<OpenRefusal>(&opened)) {
+    switch (refusal->kind) {
+      case OpenRefusal::Kind::directory: return Failure{path_text(path) + " 是一个目录，不是文件"};
+      case OpenRefusal::Kind::too_large: return too_large(path, refusal->size);
+      case OpenRefusal::Kind::open: return cannot_read(path, refusal_text(*refusal));
+      default: return cannot_stat(path, refusal_text(*refusal));
+    }
+  }
+  auto& file = std::get<RegularFile>(opened).handle;
+  auto size = std::get<RegularFile>(opened).size;
   auto read = read_bounded(file.get(), size);
   if (auto* error = std::get_if<int>(&read)) return cannot_read(path, os_error_text(*error));
   auto& bytes = std::get<std::string>(read);

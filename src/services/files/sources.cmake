@@ -13,7 +13,8 @@ if(QUIREVALE_TESTS)
     tests/host/files/atomic_write_test.cpp
     tests/host/files/list_directory_test.cpp
     tests/host/files/paths_test.cpp
-    tests/host/files/file_commands_bridge_test.cpp)
+    tests/host/files/file_commands_bridge_test.cpp
+    tests/host/files/special_files_test.cpp)
 endif()
 
 add_executable(file_service_bench bench/file_service_bench.cpp)

@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/digest.h"
 #include "platform/text.h"
 #include "services/images/unicode_alnum.h"
 
@@ -98,8 +97,8 @@ std::string slugify_stem(std::string_view stem) {
   return slug.substr(first, slug.find_last_not_of('-') - first + 1);
 }
 
-std::string asset_file_name(std::string_view stem, std::string_view bytes, std::string_view extension) {
-  return slugify_stem(stem) + "-" + sha256_hex(bytes).substr(0, 8) + "." + std::string(extension);
+std::string asset_file_name(std::string_view stem, std::string_view sha256_hex_digest, std::string_view extension) {
+  return slugify_stem(stem) + "-" + std::string(sha256_hex_digest.substr(0, 8)) + "." + std::string(extension);
 }
 
 }  // namespace qv

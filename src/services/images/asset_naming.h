@@ -19,7 +19,8 @@ std::string picture_stem(std::string_view path);
 /// either end; "image" when nothing is left.
 std::string slugify_stem(std::string_view stem);
 
-/// "{slug}-{first 8 hex digits of SHA-256}.{extension}".
-std::string asset_file_name(std::string_view stem, std::string_view bytes, std::string_view extension);
+/// "{slug}-{first 8 hex digits of the content's SHA-256}.{extension}", from
+/// the digest in lower-case hexadecimal (the content is hashed as it streams).
+std::string asset_file_name(std::string_view stem, std::string_view sha256_hex_digest, std::string_view extension);
 
 }  // namespace qv

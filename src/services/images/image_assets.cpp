@@ -1,84 +1,40 @@
 #include "services/images/image_assets.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <system_error>
 
+#include "platform/regular_file.h"
+#include "platform/sha256_stream.h"
 #include "services/files/atomic_write.h"
 #include "services/files/path_text.h"
 #include "services/images/asset_naming.h"
 #include "services/images/image_header.h"
+#include "services/images/picture_file.h"
 
 namespace qv {
 namespace {
 
 constexpr const char* supported_list = "（仅支持 png/jpg/gif/webp/bmp）";
+constexpr const char* changed_while_copying = "图片在复制过程中被改动";
 
-/// Owns one open descriptor.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
+// Pictures move in pieces of this size: never held whole, and one buffer
+// serves the whole copy.
+constexpr std::size_t chunk_bytes = 1 << 20;
 
- private:
-  int fd_;
+/// A picture's bytes wherever they are, with their length and what to say
+/// when reading them fails (a picture in memory never fails).
+struct PictureBytes {
+  ByteSource& source;
+  std::uint64_t size;
+  std::function<std::string(const std::string& error)> read_failure;
 };
-
-/// Opens a regular file for reading, or answers why not. Devices and pipes
-/// are refused before any read: a pipe would block the caller for good and
-/// a device such as /dev/zero never ends.
-std::variant<int, std::string> open_regular_file(const std::string& path) {
-  using Outcome = std::variant<int, std::string>;
-  if (contains_nul(path)) return Outcome(std::in_place_index<1>, nul_in_path_text);
-  int fd;
-  do fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  while (fd < 0 && errno == EINTR);
-  if (fd < 0) return Outcome(std::in_place_index<1>, os_error_text(errno));
-  struct stat details{};
-  std::optional<std::string> refusal;
-  if (::fstat(fd, &details) != 0) {
-    refusal = os_error_text(errno);
-  } else if (S_ISDIR(details.st_mode)) {
-    refusal = os_error_text(EISDIR);
-  } else if (!S_ISREG(details.st_mode)) {
-    refusal = "不是普通文件";
-  } else {
-    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-  }
-  if (refusal) {
-    ::close(fd);
-    return Outcome(std::in_place_index<1>, *refusal);
-  }
-  return Outcome(std::in_place_index<0>, fd);
-}
-
-/// The whole file, or the system's description of why not.
-std::variant<std::string, std::string> read_whole_file(const std::string& path) {
-  using Outcome = std::variant<std::string, std::string>;
-  auto opened = open_regular_file(path);
-  if (opened.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(opened));
-  FileDescriptor file(std::get<0>(opened));
-  std::string bytes;
-  char buffer[65536];
-  for (;;) {
-    ssize_t got = ::read(file.get(), buffer, sizeof buffer);
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return Outcome(std::in_place_index<1>, os_error_text(errno));
-    if (got == 0) break;
-    bytes.append(buffer, std::size_t(got));
-  }
-  return Outcome(std::in_place_index<0>, std::move(bytes));
-}
 
 std::string header_failure_message(const HeaderFailure& failure) {
   switch (failure.kind) {
@@ -90,21 +46,141 @@ std::string header_failure_message(const HeaderFailure& failure) {
   return failure.detail;
 }
 
-/// True when `path` is a regular file (not a link) holding exactly `bytes`.
-/// The name carries only 32 bits of the hash, so equal length alone would
-/// not prove equal content.
-bool holds_identical_picture(const std::string& path, std::string_view bytes) {
+/// Hands every piece of the picture, in order, to `take`; stops at the first
+/// message `take` answers. A source that ends early has changed under us.
+std::optional<std::string> for_each_chunk(const PictureBytes& picture,
+                                          const std::function<std::optional<std::string>(std::string_view)>& take) {
+  std::string chunk;
+  for (std::uint64_t offset = 0; offset < picture.size; offset += chunk.size()) {
+    auto want = std::size_t(std::min<std::uint64_t>(chunk_bytes, picture.size - offset));
+    if (auto error = picture.source.read_at(offset, want, chunk)) return picture.read_failure(*error);
+    if (chunk.size() < want) return picture.read_failure(changed_while_copying);
+    if (auto stop = take(chunk)) return stop;
+  }
+  return std::nullopt;
+}
+
+std::variant<std::string, std::string> digest_of(const PictureBytes& picture) {
+  using Outcome = std::variant<std::string, std::string>;
+  Sha256Stream hash;
+  auto failure = for_each_chunk(picture, [&hash](std::string_view chunk) -> std::optional<std::string> {
+    hash.update(chunk);
+    return std::nullopt;
+  });
+  if (failure) return Outcome(std::in_place_index<1>, *failure);
+  return Outcome(std::in_place_index<0>, hash.hex_digest());
+}
+
+/// True when `path` is a regular file (not a link) holding exactly the
+/// picture's bytes. The name carries only 32 bits of the hash, so equal
+/// length alone would not prove equal content.
+bool holds_identical_picture(const std::string& path, const PictureBytes& picture) {
   struct stat details{};
   if (::lstat(path.c_str(), &details) != 0 || !S_ISREG(details.st_mode)) return false;
-  if (std::uint64_t(details.st_size) != bytes.size()) return false;
-  auto existing = read_whole_file(path);
-  return existing.index() == 0 && std::get<0>(existing) == bytes;
+  if (std::uint64_t(details.st_size) != picture.size) return false;
+  auto opened = open_picture_file(path);
+  if (!std::holds_alternative<RegularFile>(opened)) return false;
+  FileByteSource existing(std::get<RegularFile>(opened).handle.get());
+  std::uint64_t offset = 0;
+  std::string theirs;
+  bool differs = false;
+  auto failure = for_each_chunk(picture, [&](std::string_view ours) -> std::optional<std::string> {
+    if (existing.read_at(offset, ours.size(), theirs) || theirs != ours) differs = true;
+    offset += ours.size();
+    return differs ? std::optional<std::string>("") : std::nullopt;
+  });
+  return !failure && !differs;
+}
+
+/// Copies the picture into the safe writer's temporary file, hashing as it
+/// goes: what lands on disk must be what the name was made from.
+ContentWriter copy_verified(const PictureBytes& picture, const std::string& expected_digest) {
+  return [&picture, &expected_digest](int fd) -> ContentOutcome {
+    Sha256Stream hash;
+    int write_error = 0;
+    auto failure = for_each_chunk(picture, [&](std::string_view chunk) -> std::optional<std::string> {
+      hash.update(chunk);
+      if (auto error = write_all(fd, chunk)) write_error = *error;
+      return write_error != 0 ? std::optional<std::string>("") : std::nullopt;
+    });
+    if (write_error != 0) return write_error;
+    if (failure) return *failure;
+    if (hash.hex_digest() != expected_digest) return picture.read_failure(changed_while_copying);
+    return std::monostate{};
+  };
 }
 
 std::optional<std::uint64_t> file_length(const std::string& path) {
   struct stat details{};
   if (::stat(path.c_str(), &details) != 0) return std::nullopt;
   return std::uint64_t(details.st_size);
+}
+
+/// The saving procedure shared by bytes from the page and files on disk.
+std::variant<SavedImage, std::string> save_picture(const PictureBytes& picture, std::string_view stem,
+                                                   const std::string& project_dir, std::string_view asset_dir_name,
+                                                   const std::string& too_large_refusal) {
+  using Outcome = std::variant<SavedImage, std::string>;
+  if (picture.size == 0) return Outcome(std::in_place_index<1>, "图片内容为空，无法保存");
+  if (picture.size > max_picture_bytes) {
+    return Outcome(std::in_place_index<1>, picture_too_large_message(picture.size, too_large_refusal));
+  }
+
+  auto asset_dir = normalise_asset_dir_name(asset_dir_name);
+  if (asset_dir.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(asset_dir));
+  const std::string& asset_dir_text = std::get<0>(asset_dir);
+
+  std::string leading;
+  if (auto error = picture.source.read_at(0, image_signature_length, leading)) {
+    return Outcome(std::in_place_index<1>, picture.read_failure(*error));
+  }
+  auto format = recognise_image_format(leading);
+  if (!format) return Outcome(std::in_place_index<1>, header_failure_message({HeaderFailure::Kind::unrecognised, ""}));
+  auto extension = saved_extension(*format);
+  if (!extension) {
+    return Outcome(std::in_place_index<1>, header_failure_message({HeaderFailure::Kind::unsupported,
+                                                                   std::string(image_format_name(*format))}));
+  }
+  auto header = read_image_size(*format, picture.source);
+  if (auto* failure = std::get_if<HeaderFailure>(&header)) return Outcome(std::in_place_index<1>, header_failure_message(*failure));
+  const auto& size = std::get<ImageHeader>(header);
+
+  auto digest = digest_of(picture);
+  if (digest.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(digest));
+  const std::string& digest_hex = std::get<0>(digest);
+  std::string file_name = asset_file_name(stem, digest_hex, *extension);
+  std::string target_dir = join_path(project_dir, asset_dir_text);
+  if (contains_nul(target_dir)) {
+    return Outcome(std::in_place_index<1>, "无法创建资源目录 " + path_text(target_dir) + ": " + nul_in_path_text);
+  }
+  std::error_code error;
+  std::filesystem::create_directories(target_dir, error);
+  if (error) {
+    return Outcome(std::in_place_index<1>, "无法创建资源目录 " + path_text(target_dir) + ": " + os_error_text(error.value()));
+  }
+
+  std::string target = join_path(target_dir, file_name);
+  if (!holds_identical_picture(target, picture)) {
+    // The safe writer replaces the file at the end of a link. A link planted
+    // under a predictable picture name (say, in a cloned repository) would
+    // then aim our write at any file of the user's; replace the link itself.
+    struct stat details{};
+    if (::lstat(target.c_str(), &details) == 0 && S_ISLNK(details.st_mode) && ::unlink(target.c_str()) != 0) {
+      return Outcome(std::in_place_index<1>, "保存文件失败 " + path_text(target) + ": " + os_error_text(errno));
+    }
+    if (auto failure = write_file_atomically(target, copy_verified(picture, digest_hex))) {
+      return Outcome(std::in_place_index<1>, *failure);
+    }
+  }
+
+  SavedImage saved;
+  saved.relative_path = asset_dir_text + "/" + file_name;
+  saved.absolute_path = path_text(target);
+  saved.width = size.width;
+  saved.height = size.height;
+  saved.bytes = file_length(target).value_or(picture.size);
+  saved.file_name = file_name;
+  return saved;
 }
 
 }  // namespace
@@ -120,66 +196,30 @@ json to_json(const ImageSize& size) { return json{{"width", size.width}, {"heigh
 std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, std::string_view stem,
                                                        const std::string& project_dir,
                                                        std::string_view asset_dir_name) {
-  using Outcome = std::variant<SavedImage, std::string>;
-  if (bytes.empty()) return Outcome(std::in_place_index<1>, "图片内容为空，无法保存");
-
-  auto asset_dir = normalise_asset_dir_name(asset_dir_name);
-  if (asset_dir.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(asset_dir));
-  const std::string& asset_dir_text = std::get<0>(asset_dir);
-
-  auto format = recognise_image_format(bytes);
-  if (!format) return Outcome(std::in_place_index<1>, header_failure_message({HeaderFailure::Kind::unrecognised, ""}));
-  auto extension = saved_extension(*format);
-  if (!extension) {
-    return Outcome(std::in_place_index<1>, header_failure_message({HeaderFailure::Kind::unsupported,
-                                                                   std::string(image_format_name(*format))}));
-  }
   MemoryByteSource source(bytes);
-  auto header = read_image_size(*format, source);
-  if (auto* failure = std::get_if<HeaderFailure>(&header)) return Outcome(std::in_place_index<1>, header_failure_message(*failure));
-  const auto& size = std::get<ImageHeader>(header);
-
-  std::string file_name = asset_file_name(stem, bytes, *extension);
-  std::string target_dir = join_path(project_dir, asset_dir_text);
-  if (contains_nul(target_dir)) {
-    return Outcome(std::in_place_index<1>, "无法创建资源目录 " + path_text(target_dir) + ": " + nul_in_path_text);
-  }
-  std::error_code error;
-  std::filesystem::create_directories(target_dir, error);
-  if (error) {
-    return Outcome(std::in_place_index<1>, "无法创建资源目录 " + path_text(target_dir) + ": " + os_error_text(error.value()));
-  }
-
-  std::string target = join_path(target_dir, file_name);
-  if (!holds_identical_picture(target, bytes)) {
-    // The safe writer replaces the file at the end of a link. A link planted
-    // under a predictable picture name (say, in a cloned repository) would
-    // then aim our write at any file of the user's; replace the link itself.
-    struct stat details{};
-    if (::lstat(target.c_str(), &details) == 0 && S_ISLNK(details.st_mode) && ::unlink(target.c_str()) != 0) {
-      return Outcome(std::in_place_index<1>, "保存文件失败 " + path_text(target) + ": " + os_error_text(errno));
-    }
-    if (auto failure = write_file_atomically(target, bytes)) return Outcome(std::in_place_index<1>, *failure);
-  }
-
-  SavedImage saved;
-  saved.relative_path = asset_dir_text + "/" + file_name;
-  saved.absolute_path = path_text(target);
-  saved.width = size.width;
-  saved.height = size.height;
-  saved.bytes = file_length(target).value_or(bytes.size());
-  saved.file_name = file_name;
-  return saved;
+  PictureBytes picture{source, bytes.size(), [](const std::string& error) { return error; }};
+  return save_picture(picture, stem, project_dir, asset_dir_name, "无法保存");
 }
 
 std::variant<SavedImage, std::string> copy_image_to_assets(const std::string& source, const std::string& project_dir,
                                                            std::string_view asset_dir_name) {
-  auto bytes = read_whole_file(source);
-  if (bytes.index() == 1) {
-    return std::variant<SavedImage, std::string>(std::in_place_index<1>,
-                                                 "读取源图片失败 " + path_text(source) + ": " + std::get<1>(bytes));
+  using Outcome = std::variant<SavedImage, std::string>;
+  const auto read_failure = [&source](const std::string& error) {
+    return "读取源图片失败 " + path_text(source) + ": " + error;
+  };
+  const std::string too_large_refusal = "无法复制到资源目录：" + path_text(source);
+  if (contains_nul(source)) return Outcome(std::in_place_index<1>, read_failure(nul_in_path_text));
+  auto opened = open_picture_file(source);
+  if (auto* refusal = std::get_if<OpenRefusal>(&opened)) {
+    if (refusal->kind == OpenRefusal::Kind::too_large) {
+      return Outcome(std::in_place_index<1>, picture_too_large_message(refusal->size, too_large_refusal));
+    }
+    return Outcome(std::in_place_index<1>, read_failure(refusal_text(*refusal)));
   }
-  return save_image_asset(std::get<0>(bytes), picture_stem(source), project_dir, asset_dir_name);
+  const auto& file = std::get<RegularFile>(opened);
+  FileByteSource bytes(file.handle.get());
+  PictureBytes picture{bytes, file.size, read_failure};
+  return save_picture(picture, picture_stem(source), project_dir, asset_dir_name, too_large_refusal);
 }
 
 std::variant<ImageSize, std::string> image_dimensions(const std::string& path) {
@@ -187,10 +227,11 @@ std::variant<ImageSize, std::string> image_dimensions(const std::string& path) {
   auto refuse = [&](const std::string& error) {
     return Outcome(std::in_place_index<1>, "无法读取图片尺寸 " + path_text(path) + ": " + error);
   };
+  if (contains_nul(path)) return refuse(nul_in_path_text);
+  // No size limit: only the header is read, a bounded number of bytes.
   auto opened = open_regular_file(path);
-  if (opened.index() == 1) return refuse(std::get<1>(opened));
-  FileDescriptor file(std::get<0>(opened));
-  FileByteSource source(file.get());
+  if (auto* refusal = std::get_if<OpenRefusal>(&opened)) return refuse(refusal_text(*refusal));
+  FileByteSource source(std::get<RegularFile>(opened).handle.get());
   auto header = read_image_header(source);
   if (auto* failure = std::get_if<HeaderFailure>(&header)) {
     if (failure->kind == HeaderFailure::Kind::unsupported) return refuse("不支持的图片格式：" + failure->detail);

@@ -28,19 +28,24 @@ json to_json(const ImageSize& size);
 
 /// Stores picture bytes in `project_dir`/`asset_dir_name` under a name made
 /// of the slug of `stem` and the content's hash. Checks, in order: empty
-/// data, the asset directory name, the format, the header; then creates the
-/// directory and writes through the safe writer, unless an identical file
-/// of that name is already there. Answers the failure message otherwise.
+/// data, more than `max_picture_bytes`, the asset directory name, the
+/// format, the header; then creates the directory and writes through the
+/// safe writer, unless an identical file of that name is already there.
+/// Answers the failure message otherwise.
 std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, std::string_view stem,
                                                        const std::string& project_dir,
                                                        std::string_view asset_dir_name);
 
-/// Reads the picture at `source` and stores it as `save_image_asset` does,
-/// named after the source's stem.
+/// Stores the picture file at `source` as `save_image_asset` does, named
+/// after the source's stem. Only a regular file of at most
+/// `max_picture_bytes` is taken, and it is never held whole: it is hashed
+/// in pieces, then copied in pieces while hashed again, so a source that
+/// changes meanwhile fails the copy instead of landing under a wrong name.
 std::variant<SavedImage, std::string> copy_image_to_assets(const std::string& source, const std::string& project_dir,
                                                            std::string_view asset_dir_name);
 
-/// The size of the picture file at `path`, read from its header only.
+/// The size of the picture file at `path` (a regular file), read from its
+/// header only: a bounded number of bytes whatever the file's length.
 std::variant<ImageSize, std::string> image_dimensions(const std::string& path);
 
 }  // namespace qv

@@ -3,6 +3,7 @@ target_sources(quirevale_core PRIVATE
   src/services/images/image_assets.cpp
   src/services/images/image_format.cpp
   src/services/images/image_header.cpp
+  src/services/images/picture_file.cpp
   src/services/images/unicode_alnum.cpp)
 
 if(QUIREVALE_TESTS)

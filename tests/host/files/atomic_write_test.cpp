@@ -2,6 +2,7 @@
 // leaves the old file and no temporary file behind.
 #include "services/files/atomic_write.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/digest.h"
 #include "platform/process.h"
 #include "support/temp_dir.h"
 
@@ -245,6 +247,92 @@ TEST(WriteFileAtomically, KeepsTheOldFileInAReadOnlyDirectory) {
   EXPECT_EQ(message->rfind("写入临时文件失败 " + dir / "locked/.notes.md.quirevale-", 0), 0u) << *message;
   EXPECT_EQ(read_bytes(dir / "locked/notes.md"), "old content");
   EXPECT_EQ(names_in(dir / "locked"), (Strings{"notes.md"}));
+}
+
+// Sets a file's modification time `seconds` into the past.
+void age(const std::string& path, int seconds) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec - seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+constexpr const char* uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+TEST(TemporaryFileName, RecognisesOnlyItsOwnExactShape) {
+  const std::string ours = std::string(".other.md.quirevale-") + uuid + ".tmp";
+  struct Case {
+    std::string name;
+    bool ours;
+  } cases[] = {
+      {ours, true},
+      {temporary_file_name("notes.md", random_uuid_v4()), true},
+      {std::string(".a b.quirevale-") + uuid + ".tmp", true},
+      {std::string("..quirevale-") + uuid + ".tmp", false},  // no target name
+      {ours.substr(1), false},                                // no leading dot
+      {ours + ".bak", false},
+      {".notes.md.quirevale-0F8FAD5B-D9CB-469F-A165-70867728950E.tmp", false},  // upper case
+      {".notes.md.quirevale-0f8fad5b-d9cb-169f-a165-70867728950e.tmp", false},  // version 1
+      {".notes.md.quirevale-0f8fad5b-d9cb-469f-c165-70867728950e.tmp", false},  // other variant
+      {".notes.md.quirevale-0f8fad5b-d9cb-469f-a165-70867728950.tmp", false},   // one digit short
+      {".notes.md.quirevale-0f8fad5bxd9cb-469f-a165-70867728950e.tmp", false},
+      {std::string(".notes.md.other-") + uuid + ".tmp", false},
+      {"notes.md", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(is_temporary_file_name(c.name), c.ours) << c.name;
+}
+
+TEST(WriteFileAtomically, RemovesStaleTemporaryFilesOfEarlierSavesAndNothingElse) {
+  TempDir dir;
+  const std::string stale = std::string(".other.md.quirevale-") + uuid + ".tmp";
+  const std::string stale_of_target = temporary_file_name("notes.md", random_uuid_v4());
+  const std::string fresh = temporary_file_name("notes.md", random_uuid_v4());
+  const Strings kept_old = {
+      std::string("other.md.quirevale-") + uuid + ".tmp",  // near misses of the name
+      stale + ".bak",
+      ".notes.md.quirevale-0F8FAD5B-D9CB-469F-A165-70867728950E.tmp",
+      "notes.md.tmp",
+  };
+  for (const auto& name : {stale, stale_of_target, fresh}) write_bytes(dir / name, "partial");
+  for (const auto& name : kept_old) write_bytes(dir / name, "not ours");
+  // Our name, but not a regular file of ours: a folder and a link.
+  const std::string folder = temporary_file_name("folder", random_uuid_v4());
+  const std::string link = temporary_file_name("link", random_uuid_v4());
+  fs::create_directory(dir / folder);
+  write_bytes(dir / "linked", "keep");
+  fs::create_symlink("linked", dir / link);
+  for (const auto& name : {stale, stale_of_target, folder, link}) age(dir / name, 3600);
+  for (const auto& name : kept_old) age(dir / name, 3600);
+
+  EXPECT_EQ(write_file_atomically(dir / "notes.md", "saved"), std::nullopt);
+
+  Strings expected = kept_old;
+  for (const auto& name : {std::string("notes.md"), fresh, folder, link, std::string("linked")}) expected.push_back(name);
+  std::sort(expected.begin(), expected.end());
+  EXPECT_EQ(names_in(dir.path()), expected);
+  EXPECT_EQ(read_bytes(dir / "linked"), "keep");
+}
+
+TEST(WriteFileAtomically, LeavesTemporaryFilesAloneWhenTheSaveFails) {
+  TempDir dir;
+  const std::string stale = temporary_file_name("notes.md", random_uuid_v4());
+  write_bytes(dir / stale, "partial");
+  age(dir / stale, 3600);
+  ASSERT_EQ(::mkfifo((dir / "notes.md").c_str(), 0600), 0);
+  EXPECT_TRUE(write_file_atomically(dir / "notes.md", "x"));
+  EXPECT_EQ(names_in(dir.path()), (Strings{stale, "notes.md"}));
+}
+
+TEST(WriteFileAtomically, SweepsTheFolderOfTheFileBehindALink) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  write_bytes(dir / "real/notes.md", "old");
+  fs::create_symlink("real/notes.md", dir / "notes.md");
+  const std::string stale = temporary_file_name("notes.md", random_uuid_v4());
+  write_bytes(dir / ("real/" + stale), "partial");
+  age(dir / ("real/" + stale), 3600);
+  EXPECT_EQ(write_file_atomically(dir / "notes.md", "new"), std::nullopt);
+  EXPECT_EQ(names_in(dir / "real"), (Strings{"notes.md"}));
 }
 
 }  // namespace

@@ -90,17 +90,21 @@ TEST(ReadTextFile, FollowsLinks) {
   EXPECT_EQ(text_of(read_text_file(dir / "link.md")), "through the link");
 }
 
-TEST(ReadTextFile, StopsAtTheLimitOnADeviceThatNeverEnds) {
-  // /dev/zero reports size 0; the read must still end.
-  auto read = read_text_file("/dev/zero");
-  EXPECT_EQ(message_of(read).rfind("文件过大（67108865 字节", 0), 0u);
+TEST(ReadTextFile, RefusesADeviceThatNeverEndsWithoutReadingIt) {
+  EXPECT_EQ(message_of(read_text_file("/dev/zero")), "无法读取文件 /dev/zero: 不是普通文件（字符设备）");
 }
 
-TEST(ReadTextFile, DoesNotHangOnAPipeWithoutWriter) {
+TEST(ReadTextFile, RefusesAPipeWithoutWriterInsteadOfAnsweringNothing) {
+  // An empty answer would open as an empty document, and saving it would
+  // then write nothing over the pipe's place.
   TempDir dir;
   ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);
-  auto read = read_text_file(dir / "pipe");
-  EXPECT_EQ(text_of(read), "");
+  EXPECT_EQ(message_of(read_text_file(dir / "pipe")), "无法读取文件 " + dir / "pipe" + ": 不是普通文件（命名管道）");
+}
+
+TEST(ReadTextFile, RefusesKernelPseudoFilesThatClaimToBeEmpty) {
+  EXPECT_EQ(message_of(read_text_file("/proc/self/environ")),
+            "无法读取文件 /proc/self/environ: 不是普通文件（系统伪文件）");
 }
 
 }  // namespace

@@ -24,6 +24,8 @@ class FileHandle {
 
   int get() const { return fd_; }
   bool is_open() const { return fd_ >= 0; }
+  /// Gives the descriptor to a new owner, which must close it.
+  int release() { return std::exchange(fd_, -1); }
 
   /// Closes now; answers 0 or the errno of a failed close (network file
   /// systems report delayed write errors here).
