@@ -52,11 +52,11 @@ TEST(WithoutHttpEquiv, NoElementCanCarryAPragma) {
   for (const auto& c : cases) EXPECT_EQ(without_http_equiv(c.html), c.expected) << c.says;
 }
 
-TEST(PrintablePage, KeepsItsOwnPolicyAndDropsThePagesPragmas) {
+TEST(PrintablePage, DeclaresItsEncodingKeepsItsOwnPolicyAndDropsThePagesPragmas) {
   std::string html = R"(<!doctype html><meta http-equiv="Content-Security-Policy" content="script-src *">)"
                      R"(<meta http-equiv="refresh" content="0; url=file:///k">)";
   EXPECT_EQ(printable_page(html),
-            "<!doctype html>" + policy +
+            "<!doctype html><meta charset=\"utf-8\">" + policy +
                 R"(<meta http&#45;equiv="Content-Security-Policy" content="script-src *">)"
                 R"(<meta http&#45;equiv="refresh" content="0; url=file:///k">)");
 }

@@ -16,10 +16,10 @@ bool starts_with_ignoring_case(std::string_view text, std::size_t at, std::strin
 // The characters the parser skips before a doctype.
 bool is_html_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r'; }
 
-/// Where the policy element goes: after the byte order mark and, when the
+/// Where the first element goes: after the byte order mark and, when the
 /// document opens with one, the doctype (a doctype after an element would
 /// be dropped and the page laid out in quirks mode).
-std::size_t policy_position(std::string_view html) {
+std::size_t first_element_position(std::string_view html) {
   std::size_t start = html.starts_with("\xEF\xBB\xBF") ? 3 : 0;
   std::size_t at = start;
   while (at < html.size() && is_html_space(html[at])) ++at;
@@ -29,19 +29,23 @@ std::size_t policy_position(std::string_view html) {
   return end == std::string_view::npos ? start : end + 1;
 }
 
-}  // namespace
+std::string policy_element() {
+  return R"(<meta http-equiv="Content-Security-Policy" content=")" + std::string(export_content_policy) + R"(">)";
+}
 
-std::string with_export_policy(std::string_view html) {
-  std::size_t at = policy_position(html);
+std::string with_leading_elements(std::string_view html, std::string_view elements) {
+  std::size_t at = first_element_position(html);
   std::string page;
-  page.reserve(html.size() + export_content_policy.size() + 64);
+  page.reserve(html.size() + elements.size());
   page.append(html.substr(0, at));
-  page.append(R"(<meta http-equiv="Content-Security-Policy" content=")");
-  page.append(export_content_policy);
-  page.append(R"(">)");
+  page.append(elements);
   page.append(html.substr(at));
   return page;
 }
+
+}  // namespace
+
+std::string with_export_policy(std::string_view html) { return with_leading_elements(html, policy_element()); }
 
 std::string without_http_equiv(std::string_view html) {
   static constexpr std::string_view name = "http-equiv";
@@ -59,6 +63,9 @@ std::string without_http_equiv(std::string_view html) {
   return page;
 }
 
-std::string printable_page(std::string_view html) { return with_export_policy(without_http_equiv(html)); }
+std::string printable_page(std::string_view html) {
+  // A charset given as a pragma is gone with it; the page is written as UTF-8.
+  return with_leading_elements(without_http_equiv(html), R"(<meta charset="utf-8">)" + policy_element());
+}
 
 }  // namespace qv

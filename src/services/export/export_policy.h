@@ -27,8 +27,9 @@ std::string with_export_policy(std::string_view html);
 /// kind) show the reference as written.
 std::string without_http_equiv(std::string_view html);
 
-/// The document as the PDF browser loads it: without pragmas, then with
-/// the export policy.
+/// The document as the PDF browser loads it: without pragmas, and with
+/// `<meta charset="utf-8">` (the file is written as UTF-8, and a charset
+/// given as a pragma is gone) and the export policy as its first elements.
 std::string printable_page(std::string_view html);
 
 }  // namespace qv
