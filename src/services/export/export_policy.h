@@ -15,8 +15,9 @@ inline constexpr std::string_view export_content_policy =
 /// `html` with `<meta http-equiv="Content-Security-Policy" content="…">`
 /// carrying `export_content_policy` as its first element: after a leading
 /// byte order mark, white space and doctype, so the policy covers every
-/// element the document has, wherever it stands. Without a doctype the
-/// element comes first (after the byte order mark). Nothing else changes.
+/// element the document has, wherever it stands. Without a doctype (or
+/// with one that never ends) the element comes first, after the byte order
+/// mark. Nothing else changes.
 std::string with_export_policy(std::string_view html);
 
 /// `html` with every "http-equiv", in any letter case, written as
