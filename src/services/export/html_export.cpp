@@ -1,11 +1,12 @@
 #include "services/export/html_export.h"
 
+#include "services/export/export_policy.h"
 #include "services/files/atomic_write.h"
 
 namespace qv {
 
 std::optional<std::string> export_html(const std::string& html, const std::string& output_path) {
-  return write_file_atomically(output_path, html);
+  return write_file_atomically(output_path, with_export_policy(html));
 }
 
 }  // namespace qv

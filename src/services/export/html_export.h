@@ -5,8 +5,11 @@
 namespace qv {
 
 /// Writes the exported page to `output_path` through the safe writer: the
-/// old file, if any, stays intact until the new one is complete. Answers
-/// the writer's message on failure.
+/// old file, if any, stays intact until the new one is complete. The page
+/// is written with the export policy as its first element
+/// (`with_export_policy`), so a browser opening it runs none of its script
+/// and loads nothing from outside it. Answers the writer's message on
+/// failure.
 std::optional<std::string> export_html(const std::string& html, const std::string& output_path);
 
 }  // namespace qv

@@ -11,7 +11,9 @@
 
 #include "platform/digest.h"
 #include "platform/process.h"
+#include "services/export/export_policy.h"
 #include "services/export/file_url.h"
+#include "services/export/print_isolation.h"
 #include "services/files/path_text.h"
 
 namespace qv {
@@ -35,9 +37,8 @@ class TemporaryHtml {
   TemporaryHtml(const TemporaryHtml&) = delete;
   TemporaryHtml& operator=(const TemporaryHtml&) = delete;
 
-  /// Answers the failure message, or nothing when the file holds `html`.
-  std::optional<std::string> write(const std::string& html) {
-    std::string candidate = join_path(temporary_folder(), "quirevale-export-" + random_uuid_v4() + ".html");
+  /// Answers the failure message, or nothing when `candidate` holds `html`.
+  std::optional<std::string> write(const std::string& candidate, const std::string& html) {
     int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) return failure(candidate, errno);
     path_ = candidate;
@@ -123,15 +124,22 @@ std::variant<PdfExportResult, std::string> export_pdf(const std::string& html, c
   if (contains_nul(output_path)) return "无法创建导出目录 " + path_text(folder) + ": " + nul_in_path_text;
   if (auto failure = create_output_folder(folder)) return *failure;
 
+  std::string stem = join_path(temporary_folder(), "quirevale-export-" + random_uuid_v4());
   TemporaryHtml page;
-  if (auto failure = page.write(html)) return *failure;
+  if (auto failure = page.write(stem + ".html", printable_page(html))) return *failure;
+  PrintProfile profile;
+  if (auto failure = profile.create(stem + ".profile")) return *failure;
+  auto closed_port = ClosedPort::reserve();
+  if (auto* failure = std::get_if<std::string>(&closed_port)) return *failure;
 
   auto before = identity_of(output_path);
   ProcessRequest print;
   // A bare name would be searched in PATH again; the program found is the one to run.
   print.program = browser->find('/') == std::string::npos ? "./" + *browser : *browser;
-  print.arguments = {"--headless=new", "--disable-gpu", "--no-pdf-header-footer", "--print-to-pdf=" + output_path,
-                     file_url(page.path())};
+  print.arguments = print_arguments({.output_path = output_path,
+                                     .page_url = file_url(page.path()),
+                                     .profile_path = profile.path(),
+                                     .closed_port = std::get<ClosedPort>(closed_port).number()});
   print.timeout = browser_time_limit;
   if (auto failure = browser_failure(run_process(print), *browser)) return *failure;
 

@@ -21,10 +21,13 @@ json to_json(const PdfExportResult& result);
 
 /// Prints a standalone HTML document to `output_path` with a headless
 /// Chromium-based `browser` (nothing: none was found). The output folder is
-/// created; the document goes to a fresh "quirevale-export-{uuid}.html" in
-/// the temporary folder, which is removed again whatever happens. The
-/// browser is killed with everything it started when it runs past the time
-/// limit. Answers the browser and the PDF's length, or the failure message.
+/// created; the document, made inert (`printable_page`), goes to a fresh
+/// "quirevale-export-{uuid}.html" in the temporary folder, beside the
+/// browser's throwaway profile "quirevale-export-{uuid}.profile"; both are
+/// removed again whatever happens. The browser prints with scripts off and
+/// no way out to any network (`print_arguments`). It is killed with
+/// everything it started when it runs past the time limit. Answers the
+/// browser and the PDF's length, or the failure message.
 ///
 /// A browser that exits cleanly without writing a PDF fails with the
 /// empty-result message: an empty file is removed, and a file that was
