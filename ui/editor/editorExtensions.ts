@@ -15,6 +15,7 @@ import { codeBlockAddons } from './codeBlockAddons';
 import { RawBlock } from './rawBlock';
 import { ActionKeys } from './actionKeys';
 import { editorEnvironment, type EditorEnvironment } from './environment';
+import { withNodeViews } from './nodeViews';
 import { listItemKeysOutsideCode } from './listItemKeys';
 
 export const DEFAULT_PLACEHOLDER = '开始写作，或用工具栏插入表格 / 图片 / 公式 / Mermaid…';
@@ -39,9 +40,13 @@ export interface EditorExtensionOptions {
   env?: EditorEnvironment;
 }
 
-/** The editor's schema and behaviour, in load order. Wrap with `withSourceAttributes` before use. */
+/** The editor's schema and behaviour, in load order, with the environment's node views. Wrap with `withSourceAttributes` before use. */
 export function editorExtensions(options: EditorExtensionOptions = {}): Extensions {
   const env = options.env ?? editorEnvironment();
+  return withNodeViews(schemaExtensions(options, env), env.nodeViews);
+}
+
+function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironment): Extensions {
   return [
     ActionKeys.configure({ bindings: env.keyBindings }),
     StarterKit.configure({

@@ -6,7 +6,6 @@ import type { EditorView } from '@tiptap/pm/view';
 import { editorExtensions } from './editorExtensions';
 import type { EditorEnvironment } from './environment';
 import { loadDocument } from './loadDocument';
-import { withNodeViews } from './nodeViews';
 import { withSourceAttributes } from './sourceAttributes';
 import { trailingDebounce } from './trailingDebounce';
 import type { EditorController } from './EditorController.svelte';
@@ -88,7 +87,7 @@ export function mountEditor(options: MountEditorOptions): () => void {
   const editorOptions: Partial<EditorOptions> = {
     element,
     extensions: [
-      ...withNodeViews(withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER, env })), env.nodeViews),
+      ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER, env })),
       ...(options.trailingExtensions ?? []),
     ],
     // The document is built in the editor's own schema once that exists; its

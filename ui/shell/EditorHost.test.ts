@@ -1,11 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
-import EditorHost from './EditorHost.svelte';
-import { EditorController } from './EditorController.svelte';
-import { SettingsStore } from '../shell/SettingsStore.svelte';
-import { editorEnvironment } from './environment';
-import { installLayoutStubs } from './testing/editorKit';
+import EditorHost from '../editor/EditorHost.svelte';
+import { EditorController } from '../editor/EditorController.svelte';
+import { SettingsStore } from './SettingsStore.svelte';
+import { editorEnvironment } from '../editor/environment';
+import { installLayoutStubs } from '../editor/testing/editorKit';
 
 let mounted: Record<string, unknown> | null = null;
 afterEach(() => {
