@@ -1,8 +1,9 @@
-// Page entry: mounts the application root and runs the start-up chain.
+// Page entry: builds and starts the page's services, mounts the application
+// root and runs the start-up chain.
 import './styles/app.css';
-import { createAppServices } from './shell/appServices';
-import { exposeForAutomation } from './shell/automation';
-import { takeStartupFile } from './shell/commands';
+import { exposeForAutomation } from './host/automation';
+import { takeStartupFile } from './host/commands';
+import { createAppServices, startAppServices } from './shell/appServices';
 import { mountApplication } from './shell/mount';
 import { settingsStore } from './shell/SettingsStore.svelte';
 import { runStartup } from './shell/startup';
@@ -11,6 +12,7 @@ import { installCloseGuard } from './shell/windowWiring';
 exposeForAutomation();
 
 const services = createAppServices();
+startAppServices(services);
 mountApplication(document, {
   services,
   start: (isAlive) =>
@@ -19,7 +21,7 @@ mountApplication(document, {
       takeStartupFile,
       openFile: (path) => services.session.open(path),
       newDocument: () => services.session.newDocument(),
-      notifyError: (text) => services.session.emitNotice('error', text),
+      notifyError: (text) => services.notices.error(text),
       installCloseGuard: () => void installCloseGuard(services).catch((error) => console.error(error)),
       isAlive,
     }),

@@ -134,6 +134,3 @@ export class EditorController {
     this.editor?.commands.focus();
   }
 }
-
-/** The page's one controller. */
-export const editorController = new EditorController();

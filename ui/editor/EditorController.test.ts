@@ -2,6 +2,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import { EDITOR_NOT_READY, EditorController } from './EditorController.svelte';
+import { editorEnvironment } from './environment';
 import { LINK_OPEN_FAILED, mountEditor, type EditorSessionLink } from './mountEditor';
 import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
 
@@ -127,7 +128,7 @@ describe('the editor host', () => {
       setMarkdown: (text) => pushed.push(text),
     };
     const controller = new EditorController();
-    const unmount = mountEditor({ element, session, controller, openUrl });
+    const unmount = mountEditor({ element, session, controller, env: editorEnvironment({ host: { openUrl } }) });
     editors.push(controller.editor!);
     // Let the editor take its initial focus before the test places the cursor.
     if (vi.isFakeTimers()) vi.advanceTimersByTime(0);

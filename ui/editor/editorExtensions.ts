@@ -13,7 +13,9 @@ import { Mermaid } from './mermaid';
 import { MermaidFence } from './mermaidFence';
 import { codeBlockAddons } from './codeBlockAddons';
 import { RawBlock } from './rawBlock';
-import { LinkShortcuts } from './linkShortcuts';
+import { ActionKeys } from './actionKeys';
+import { editorEnvironment, type EditorEnvironment } from './environment';
+import { withNodeViews } from './nodeViews';
 import { listItemKeysOutsideCode } from './listItemKeys';
 
 export const DEFAULT_PLACEHOLDER = '开始写作，或用工具栏插入表格 / 图片 / 公式 / Mermaid…';
@@ -34,11 +36,19 @@ export interface EditorExtensionOptions {
   placeholder?: string;
   /** Pins code colours to one theme; absent, they follow the page theme. */
   codeTheme?: 'light' | 'dark';
+  /** What the page hands the editor; absent, nothing is attached. */
+  env?: EditorEnvironment;
 }
 
-/** The editor's schema and behaviour, in load order. Wrap with `withSourceAttributes` before use. */
+/** The editor's schema and behaviour, in load order, with the environment's node views. Wrap with `withSourceAttributes` before use. */
 export function editorExtensions(options: EditorExtensionOptions = {}): Extensions {
+  const env = options.env ?? editorEnvironment();
+  return withNodeViews(schemaExtensions(options, env), env.nodeViews);
+}
+
+function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironment): Extensions {
   return [
+    ActionKeys.configure({ bindings: env.keyBindings }),
     StarterKit.configure({
       heading: { levels: [1, 2, 3, 4, 5, 6] },
       link: {
@@ -72,12 +82,11 @@ export function editorExtensions(options: EditorExtensionOptions = {}): Extensio
     TableParts,
     ImageWithLayout,
     ...imageInsertionExtensions(),
-    MathInline,
-    MathBlock,
+    MathInline.configure({ render: env.render }),
+    MathBlock.configure({ render: env.render }),
     Mermaid,
     MermaidFence,
     ...codeBlockAddons({ codeTheme: options.codeTheme }),
     RawBlock,
-    LinkShortcuts,
   ];
 }

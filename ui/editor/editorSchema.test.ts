@@ -3,8 +3,6 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { Editor, JSONContent } from '@tiptap/core';
 import { SOURCE_TRACKED_TYPES } from './sourceAttributes';
 import { createTestEditor, cursorAtEndOf, placeCursor, pressKey, typeText } from './testing/editorKit';
-import { UiPanels } from '../shell/UiPanels.svelte';
-import { LinkShortcuts } from './linkShortcuts';
 import { deleteEmptyFormula } from './formulaDeletion';
 
 let editor: Editor | null = null;
@@ -213,23 +211,6 @@ describe('keys', () => {
     cursorAtEndOf(e, 'a');
     expect(pressKey(e, 'Delete')).toBe(true);
     expect(topTypes(e)).toEqual(['paragraph', 'paragraph']);
-  });
-
-  it('Mod-k opens the link dialog with the link and the selected text', () => {
-    const panels = new UiPanels();
-    editor = createTestEditor(
-      {
-        type: 'doc',
-        content: [
-          { type: 'paragraph', content: [{ type: 'text', text: 'go', marks: [{ type: 'link', attrs: { href: 'https://x.org' } }] }] },
-          p('on'),
-        ],
-      },
-      [LinkShortcuts.configure({ panels })],
-    );
-    editor.commands.setTextSelection({ from: 1, to: 7 });
-    expect(pressKey(editor, 'k', { ctrlKey: true })).toBe(true);
-    expect(panels.linkDialog).toEqual({ open: true, initial: { href: 'https://x.org', text: 'go on' } });
   });
 });
 

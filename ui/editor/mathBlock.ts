@@ -2,7 +2,7 @@ import { InputRule, Node } from '@tiptap/core';
 import type { NodeType } from '@tiptap/pm/model';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
 import { deleteEmptyFormula } from './formulaDeletion';
-import { formulaElement, latexFromElement } from './formulaHtml';
+import { latexFromElement, renderServices, type RenderServices } from '../render';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -42,11 +42,15 @@ function applyDisplayFormula(tr: Transaction, type: NodeType, from: number, to: 
   tr.setSelection(TextSelection.near(tr.doc.resolve(tr.mapping.map(from))));
 }
 
-export const MathBlock = Node.create({
+export const MathBlock = Node.create<{ render: RenderServices }>({
   name: 'mathBlock',
   group: 'block',
   atom: true,
   selectable: true,
+
+  addOptions() {
+    return { render: renderServices };
+  },
 
   addAttributes() {
     return {
@@ -59,7 +63,7 @@ export const MathBlock = Node.create({
   },
 
   renderHTML({ node }) {
-    return formulaElement(String(node.attrs.latex ?? ''), true);
+    return this.options.render.formulaHtml(String(node.attrs.latex ?? ''), true);
   },
 
   addCommands() {

@@ -1,6 +1,6 @@
 import { InputRule, Node } from '@tiptap/core';
 import { deleteEmptyFormula } from './formulaDeletion';
-import { formulaElement, latexFromElement } from './formulaHtml';
+import { latexFromElement, renderServices, type RenderServices } from '../render';
 
 declare module '@tiptap/core' {
   interface Commands<ReturnType> {
@@ -14,12 +14,16 @@ declare module '@tiptap/core' {
 /** `$x$` typed at the end: one dollar not preceded by another, content not starting with space or dollar. */
 export const INLINE_FORMULA_INPUT = /(?<!\$)\$([^\s$][^$\n]*)\$$/;
 
-export const MathInline = Node.create({
+export const MathInline = Node.create<{ render: RenderServices }>({
   name: 'mathInline',
   group: 'inline',
   inline: true,
   atom: true,
   selectable: true,
+
+  addOptions() {
+    return { render: renderServices };
+  },
 
   addAttributes() {
     return {
@@ -32,7 +36,7 @@ export const MathInline = Node.create({
   },
 
   renderHTML({ node }) {
-    return formulaElement(String(node.attrs.latex ?? ''), false);
+    return this.options.render.formulaHtml(String(node.attrs.latex ?? ''), false);
   },
 
   addCommands() {

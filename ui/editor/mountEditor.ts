@@ -4,6 +4,7 @@
 import { Editor, type Content, type EditorOptions, type Extensions } from '@tiptap/core';
 import type { EditorView } from '@tiptap/pm/view';
 import { editorExtensions } from './editorExtensions';
+import type { EditorEnvironment } from './environment';
 import { loadDocument } from './loadDocument';
 import { withSourceAttributes } from './sourceAttributes';
 import { trailingDebounce } from './trailingDebounce';
@@ -23,8 +24,7 @@ export interface MountEditorOptions {
   element: HTMLElement;
   session: EditorSessionLink;
   controller: EditorController;
-  /** Opens an address with the system's handler. */
-  openUrl: (href: string) => Promise<unknown> | unknown;
+  env: EditorEnvironment;
   /** Added after the wrapped schema, unwrapped (the delete guard). */
   trailingExtensions?: Extensions;
   /** Opens the editor's own context menu; answers whether it did. */
@@ -41,7 +41,7 @@ function linkHrefAt(view: EditorView, event: MouseEvent): string | null {
   return href === '' ? null : href;
 }
 
-function openLink(openUrl: MountEditorOptions['openUrl'], href: string): void {
+function openLink(openUrl: EditorEnvironment['host']['openUrl'], href: string): void {
   try {
     Promise.resolve(openUrl(href)).catch((error) => console.error(LINK_OPEN_FAILED, error));
   } catch (error) {
@@ -77,7 +77,7 @@ function openingFrame(element: HTMLElement): (load: () => void) => void {
 
 /** Creates the editor on `element`, registers it with the controller, and returns its teardown. */
 export function mountEditor(options: MountEditorOptions): () => void {
-  const { element, session, controller, openUrl, contextMenu } = options;
+  const { element, session, controller, env, contextMenu } = options;
   let editor: Editor | null = null;
 
   const push = trailingDebounce(() => {
@@ -87,7 +87,7 @@ export function mountEditor(options: MountEditorOptions): () => void {
   const editorOptions: Partial<EditorOptions> = {
     element,
     extensions: [
-      ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER })),
+      ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER, env })),
       ...(options.trailingExtensions ?? []),
     ],
     // The document is built in the editor's own schema once that exists; its
@@ -107,7 +107,7 @@ export function mountEditor(options: MountEditorOptions): () => void {
         const href = linkHrefAt(view, event);
         if (href === null) return false;
         event.preventDefault();
-        openLink(openUrl, href);
+        openLink((url) => env.host.openUrl(url), href);
         return true;
       },
       handleDOMEvents: {

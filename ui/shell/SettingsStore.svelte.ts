@@ -1,7 +1,7 @@
 // The one holder and writer of the settings record. Every other part of the
 // page reads `value` and changes it only through `update` or `reset`.
-import { getAppDirs, readFile, writeFile } from './commands';
-import { isDesktop } from './host';
+import { getAppDirs, readFile, writeFile } from '../host/commands';
+import { isDesktop } from '../host/transport';
 import { joinPath } from './paths';
 import { defaultSettings, serializeSettings, type Settings, type SettingsPatch } from './settingsRecord';
 import { deepMerge, repairSettings } from './settingsRepair';

@@ -1,11 +1,9 @@
 // Which dialog is open. Shortcuts, the toolbar and the dialogs themselves all
 // go through this one object so that no component keeps its own copy.
+import type { LinkAtSelection } from '../editor/selectionLink';
 
 /** The address and display text a link dialog starts with. */
-export interface LinkDialogInitial {
-  href: string;
-  text: string;
-}
+export type LinkDialogInitial = LinkAtSelection;
 
 export interface LinkDialogState {
   open: boolean;
@@ -50,6 +48,3 @@ export class UiPanels {
     this.recentFilesPanel = { open: false };
   }
 }
-
-/** The page's one panel state. */
-export const uiPanels = new UiPanels();

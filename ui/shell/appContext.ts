@@ -1,33 +1,21 @@
-// What the frame's components reach: the shared state objects of the page.
+// What the frame's components reach: the page's stores and services.
 // Components read them and call their operations; they keep no copies.
 import { getContext, setContext } from 'svelte';
+import type { Action } from '../actions/action';
+import type { ActionContext } from '../actions/actionContext';
+import type { EditorController } from '../editor/EditorController.svelte';
+import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
-
-/** The editor controller as the frame uses it. */
-export interface FrameController {
-  readonly editor: unknown | null;
-  readonly version: number;
-  readonly diagnostics: readonly string[];
-  isActive(name: string, attrs?: Record<string, unknown>): boolean;
-  canUndo(): boolean;
-  canRedo(): boolean;
-  // The command chain of the editor framework; its methods are the schema's commands.
-  // eslint-disable-next-line @typescript-eslint/no-explicit-any
-  commandChain(): any;
-  getMarkdown(): string;
-  focus(): void;
-}
+import type { GitStore } from './GitStore.svelte';
+import type { Notices } from './Notices.svelte';
+import type { UiPanels } from './UiPanels.svelte';
+import type { WindowTitle } from './WindowTitle.svelte';
+import type { Workspace } from './Workspace.svelte';
 
 export interface FrameSettings {
   readonly value: { editor: { focusMode: boolean; fontSize: number } };
   update(patch: { editor?: { focusMode?: boolean } }): Promise<void>;
-}
-
-export interface FramePanels {
-  openLinkDialog(initial?: { href: string; text: string } | null): void;
-  openGitPanel(): void;
-  openSettingsPanel(): void;
 }
 
 export interface CacheStatsRecord {
@@ -44,14 +32,21 @@ export interface FrameHost {
 
 export interface AppServices {
   session: DocumentSession;
-  controller: FrameController;
+  notices: Notices;
+  workspace: Workspace;
+  git: GitStore;
+  title: WindowTitle;
+  controller: EditorController;
   settings: FrameSettings;
-  panels: FramePanels;
+  panels: UiPanels;
   closeGuard: CloseGuard;
   host: FrameHost;
+  /** The page's action table and what its actions act on. */
+  actions: readonly Action[];
+  actionContext: ActionContext;
+  /** What the editor is handed. */
+  editorEnvironment: EditorEnvironment;
   documentStats(markdown: string): { words: number; characters: number; blocks: number };
-  /** Opens a web address with the system's handler. */
-  openUrl(href: string): Promise<void>;
 }
 
 const KEY = Symbol('quirevale-app');

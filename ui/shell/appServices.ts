@@ -1,16 +1,27 @@
-// The page's shared objects, wired to the host's commands and the window
-// shell's services. Built once by the page entry; components reach them
-// through the application context.
+// The page's stores and services, wired to the host's commands and the
+// window shell's services. Built and started once by the page entry;
+// components reach them through the application context.
+import { editorKeyBindings } from '../actions/action';
+import type { ActionContext } from '../actions/actionContext';
+import { PAGE_ACTIONS } from '../actions/pageActions';
 import { documentStats } from '../codec';
-import { editorController } from '../editor/EditorController.svelte';
+import { EditorController } from '../editor/EditorController.svelte';
+import { editorEnvironment } from '../editor/environment';
+import * as commands from '../host/commands';
+import * as shell from '../host/shellServices';
+import { isDesktop, listen } from '../host/transport';
+import { renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
-import * as commands from './commands';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
-import { isDesktop, listen } from './host';
+import { GitStore, type GitHost } from './GitStore.svelte';
+import { Notices } from './Notices.svelte';
 import { settingsStore } from './SettingsStore.svelte';
-import * as shell from './shellServices';
-import { uiPanels } from './UiPanels.svelte';
+import { UiPanels } from './UiPanels.svelte';
+import { WindowTitle } from './WindowTitle.svelte';
+import { Workspace } from './Workspace.svelte';
+
+const isHidden = () => typeof document !== 'undefined' && document.visibilityState === 'hidden';
 
 export function pageSessionHost(): SessionHost {
   return {
@@ -19,20 +30,38 @@ export function pageSessionHost(): SessionHost {
     writeFile: async (path, content) => void (await commands.writeFile(path, content)),
     watchFile: async (path) => void (await commands.watchFile(path)),
     unwatchFile: async (path) => void (await commands.unwatchFile(path)),
-    gitStatus: commands.gitStatus,
     listen,
     openPicker: (options) => shell.openFileDialog(options),
     savePicker: (options) => shell.saveFileDialog(options),
-    folderPicker: (options) => shell.pickFolder(options),
     confirm: (message) => shell.confirmDialog(message),
-    setWindowTitle: (title) => shell.setWindowTitle(title),
-    isHidden: () => typeof document !== 'undefined' && document.visibilityState === 'hidden',
   };
 }
 
+function pageGitHost(): GitHost {
+  return { isDesktop, isHidden, gitStatus: commands.gitStatus, gitDiff: commands.gitDiff, gitCommit: commands.gitCommit };
+}
+
 export function createAppServices(): AppServices {
-  const controller = editorController;
-  const session = new DocumentSession({
+  const settings = settingsStore;
+  const controller = new EditorController();
+  const notices = new Notices();
+  const panels = new UiPanels();
+  // The three stores follow one another: Git follows the folder and the
+  // document, the session files recent files in the workspace.
+  let workspace: Workspace | null = null;
+  let session: DocumentSession | null = null;
+  const git = new GitStore({
+    host: pageGitHost(),
+    notices,
+    repoPath: () => workspace?.folder ?? session?.directory ?? null,
+  });
+  workspace = new Workspace({
+    settings,
+    notices,
+    folderPicker: (options) => shell.pickFolder(options),
+    folderChanged: (folder) => git.folderChanged(folder),
+  });
+  session = new DocumentSession({
     host: pageSessionHost(),
     editor: {
       hasEditor: () => controller.editor !== null,
@@ -40,16 +69,46 @@ export function createAppServices(): AppServices {
       getMarkdown: () => controller.getMarkdown(),
       flush: () => controller.flushPendingChanges(),
     },
-    settings: settingsStore,
+    settings,
+    notices,
+    workspace,
+    git,
   });
+  const actionContext: ActionContext = { controller, session, workspace, panels, settings, notices };
+  const openSession = session;
   return {
     session,
+    notices,
+    workspace,
+    git,
+    title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
-    settings: settingsStore,
-    panels: uiPanels,
+    settings,
+    panels,
     closeGuard: new CloseGuard(session),
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
+    actions: PAGE_ACTIONS,
+    actionContext,
+    editorEnvironment: editorEnvironment({
+      settings,
+      panels,
+      host: { openUrl: (href) => shell.openUrl(href) },
+      documentFolder: () => openSession.directory,
+      render: renderServices,
+      keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
+    }),
     documentStats,
-    openUrl: (href) => shell.openUrl(href),
+  };
+}
+
+/** Starts what runs for the life of the page: autosave, the file events, the window title. Answers the stop. */
+export function startAppServices(services: AppServices): () => void {
+  services.session.start();
+  services.title.start();
+  return () => {
+    services.session.stop();
+    services.title.stop();
+    services.git.stop();
+    services.notices.stop();
   };
 }

@@ -1,7 +1,7 @@
 // The start-up chain of the page: settings first, then the file named on
 // the command line, then the frame. Each wait checks that the root is still
 // up, so a torn-down root never carries on.
-import { errorText } from './gitMessages';
+import { errorText } from '../host/failures';
 
 export interface StartupDeps {
   loadSettings(): Promise<void>;

@@ -1,6 +1,6 @@
 // Texts of the status bar, kept apart from the component so they can be
 // checked without drawing anything.
-import type { GitStatus } from './DocumentSession.svelte';
+import type { GitStatus } from '../host/commands';
 
 /** Sizes with 1024 as the step: "512 B", "1.5 KB", "2.00 MB". */
 export function formatBytes(bytes: number): string {

@@ -3,6 +3,7 @@
 import { Editor, type Extensions, type JSONContent } from '@tiptap/core';
 import { TextSelection } from '@tiptap/pm/state';
 import { editorExtensions } from '../editorExtensions';
+import type { EditorEnvironment } from '../environment';
 import { withSourceAttributes } from '../sourceAttributes';
 
 // The DOM implementation has no layout; the editor only needs these to exist.
@@ -15,15 +16,15 @@ export function installLayoutStubs(): void {
   if (doc && !doc.elementFromPoint) doc.elementFromPoint = () => null;
 }
 
-export function schemaExtensions(extra: Extensions = []): Extensions {
-  return [...withSourceAttributes(editorExtensions()), ...extra];
+export function schemaExtensions(extra: Extensions = [], env?: EditorEnvironment): Extensions {
+  return [...withSourceAttributes(editorExtensions({ env })), ...extra];
 }
 
-export function createTestEditor(content?: JSONContent | string, extra: Extensions = []): Editor {
+export function createTestEditor(content?: JSONContent | string, extra: Extensions = [], env?: EditorEnvironment): Editor {
   installLayoutStubs();
   const element = document.createElement('div');
   document.body.appendChild(element);
-  return new Editor({ element, extensions: schemaExtensions(extra), content: content ?? '' });
+  return new Editor({ element, extensions: schemaExtensions(extra, env), content: content ?? '' });
 }
 
 /** Puts a plain cursor at `pos`. */

@@ -3,7 +3,8 @@
 // version. The only page module that talks to them. They travel beside the
 // host commands through a handler of their own; in preview mode each one
 // refuses or falls back to the browser's facility.
-import { failureText, isDesktop, listen } from './host';
+import { errorText } from './failures';
+import { isDesktop, listen } from './transport';
 import { PICKER_ACTIONS, previewRefusal } from './preview';
 
 /** Name of the shell's message handler (window.webkit.messageHandlers.quirevaleShell). */
@@ -53,7 +54,7 @@ async function callShell<T>(service: string, args: Record<string, unknown> = {})
   try {
     raw = await handler.postMessage({ service, args });
   } catch (reason) {
-    throw failureText(reason);
+    throw errorText(reason);
   }
   const reply = typeof raw === 'string' ? (JSON.parse(raw) as { ok: boolean; value?: T; error?: string }) : null;
   if (!reply || typeof reply.ok !== 'boolean') throw `窗口服务回复格式错误（${service}）`;
@@ -112,7 +113,7 @@ let hostWatching = false;
 let watchQueue: Promise<void> = Promise.resolve();
 
 function reportBackground(what: string): (reason: unknown) => void {
-  return (reason) => console.error(`[quirevale] ${what}：${failureText(reason)}`);
+  return (reason) => console.error(`[quirevale] ${what}：${errorText(reason)}`);
 }
 
 // Brings the shell in line with the handler list. Steps run one after the
@@ -238,7 +239,7 @@ export async function readClipboardText(): Promise<string> {
     try {
       return await browserClipboard().readText();
     } catch (reason) {
-      throw failureText(reason);
+      throw errorText(reason);
     }
   }
   return callShell<string>('read_clipboard_text');
@@ -249,7 +250,7 @@ export async function writeClipboardText(text: string): Promise<void> {
     try {
       await browserClipboard().writeText(text);
     } catch (reason) {
-      throw failureText(reason);
+      throw errorText(reason);
     }
     return;
   }

@@ -1,5 +1,6 @@
 // The one module that talks to the desktop host. Everything else in the page
 // goes through the per-command wrappers in commands.ts.
+import { errorText } from './failures';
 import { previewCommandRefusal } from './preview';
 
 /** Name of the host's message handler (window.webkit.messageHandlers.quirevale). */
@@ -30,12 +31,6 @@ export function isDesktop(): boolean {
   return transport() !== undefined;
 }
 
-/** The reason of a failed call as text (host failures are plain strings). */
-export function failureText(reason: unknown): string {
-  if (typeof reason === 'string') return reason;
-  if (reason instanceof Error) return reason.message;
-  return String(reason);
-}
 
 /**
  * Calls a host command. Resolves with the host's value; rejects with the
@@ -49,7 +44,7 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   try {
     raw = await handler.postMessage({ cmd: command, args });
   } catch (reason) {
-    throw failureText(reason);
+    throw errorText(reason);
   }
   const reply = typeof raw === 'string' ? (JSON.parse(raw) as { ok: boolean; value?: T; error?: string }) : null;
   if (!reply || typeof reply.ok !== 'boolean') throw `宿主回复格式错误（${command}）`;

@@ -1,5 +1,6 @@
 // @vitest-environment jsdom
 import { describe, expect, it } from 'vitest';
+import { PAGE_ACTIONS } from './pageActions';
 import { shortcutFor } from './shortcuts';
 
 function targetIn(html: string, selector: string): Element {
@@ -37,6 +38,6 @@ describe('window shortcuts', () => {
     ['s', body, { alt: true }, null],
     ['z', body, {}, null],
   ] as const)('Ctrl+%s in %s gives %s', (k, where, extra, expected) => {
-    expect(shortcutFor(key(k, where(), extra))).toBe(expected);
+    expect(shortcutFor(key(k, where(), extra), PAGE_ACTIONS)).toBe(expected);
   });
 });

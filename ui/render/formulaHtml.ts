@@ -1,4 +1,4 @@
-import { renderLatex } from '../nodeviews/math/renderLatex';
+import { renderLatex } from './latex';
 
 /** Reads a formula's source from its HTML form: `data-latex`, else the element's text. */
 export function latexFromElement(element: HTMLElement): string {

@@ -1,6 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import * as shell from './shellServices';
+import { recordingHandler } from './testing/recordingHandler';
 
 interface Sent {
   service: string;
@@ -20,19 +21,14 @@ const testWindow = window as unknown as TestWindow;
 // (which makes the page a desktop page) and the shell services, which record
 // each request and answer as the shell does (a JSON text).
 function installShell(answer: Answer = () => ({ ok: true, value: null })): Sent[] {
-  const sent: Sent[] = [];
+  const shell = recordingHandler(answer);
   testWindow.webkit = {
     messageHandlers: {
-      quirevale: { postMessage: async () => JSON.stringify({ ok: true, value: null }) },
-      quirevaleShell: {
-        postMessage: async (message: Sent) => {
-          sent.push(message);
-          return JSON.stringify(answer(message));
-        },
-      },
+      quirevale: recordingHandler(() => ({ ok: true, value: null })).handler,
+      quirevaleShell: shell.handler,
     },
   };
-  return sent;
+  return shell.sent;
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));

@@ -1,10 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, expect, it } from 'vitest';
 import { flushSync, mount, unmount } from 'svelte';
-import EditorHost from './EditorHost.svelte';
-import { EditorController } from './EditorController.svelte';
-import { SettingsStore } from '../shell/SettingsStore.svelte';
-import { installLayoutStubs } from './testing/editorKit';
+import EditorHost from '../editor/EditorHost.svelte';
+import { EditorController } from '../editor/EditorController.svelte';
+import { SettingsStore } from './SettingsStore.svelte';
+import { editorEnvironment } from '../editor/environment';
+import { installLayoutStubs } from '../editor/testing/editorKit';
 
 let mounted: Record<string, unknown> | null = null;
 afterEach(() => {
@@ -32,7 +33,7 @@ it('creates the editor on its element, follows the settings live and detaches on
   document.body.appendChild(target);
   mounted = mount(EditorHost, {
     target,
-    props: { session: { markdown: '# hi\n', setMarkdown: () => {} }, settings, openUrl: () => {}, controller },
+    props: { session: { markdown: '# hi\n', setMarkdown: () => {} }, env: editorEnvironment({ settings }), controller },
   });
   flushSync();
   const host = target.querySelector<HTMLElement>('[data-testid="editor-host"]')!;
@@ -62,7 +63,11 @@ it('skips layout off screen only while a document is being opened', async () => 
   document.body.appendChild(target);
   mounted = mount(EditorHost, {
     target,
-    props: { session: { markdown: 'a\n', setMarkdown: () => {} }, settings: previewSettings(), openUrl: () => {}, controller },
+    props: {
+      session: { markdown: 'a\n', setMarkdown: () => {} },
+      env: editorEnvironment({ settings: previewSettings() }),
+      controller,
+    },
   });
   flushSync();
   const host = target.querySelector<HTMLElement>('[data-testid="editor-host"]')!;

@@ -1,22 +1,16 @@
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import * as commands from './commands';
-import { invoke, isDesktop, listen, localFileUrl } from './host';
+import { HOST_COMMANDS } from './commands';
+import { recordingHandler } from './testing/recordingHandler';
+import { invoke, isDesktop, listen, localFileUrl } from './transport';
 
 interface Sent {
   cmd: string;
   args: Record<string, unknown>;
 }
 
-// A stand-in for the web view's message handler: records each request and
-// answers the way the window shell does (a JSON text with ok/value/error).
 function installHost(answer: (sent: Sent) => unknown = () => ({ ok: true, value: null })): Sent[] {
-  const sent: Sent[] = [];
-  const handler = {
-    postMessage: async (message: Sent) => {
-      sent.push(message);
-      return JSON.stringify(answer(message));
-    },
-  };
+  const { handler, sent } = recordingHandler(answer);
   (globalThis as Record<string, unknown>).window = { webkit: { messageHandlers: { quirevale: handler } } };
   return sent;
 }
@@ -98,11 +92,13 @@ describe('desktop mode wrappers', () => {
   it.each(cases)('%s sends exactly its keys', async (_name, call, cmd, args) => {
     await call();
     expect(sent).toEqual([{ cmd, args }]);
+    expect(Object.keys(args)).toEqual([...HOST_COMMANDS[cmd as keyof typeof HOST_COMMANDS]]);
   });
 
   it('covers every command of the bridge once', () => {
     const names = new Set(cases.map(([, , cmd]) => cmd));
     expect(names.size).toBe(23);
+    expect(names).toEqual(new Set(Object.keys(HOST_COMMANDS)));
   });
 
   it('returns the host value unchanged and rejects with the host message', async () => {

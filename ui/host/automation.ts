@@ -2,7 +2,7 @@
 // call the host through the page's own invoke, not a copy of it. The entry
 // adds no power: the host's message handler is already reachable from page
 // script, and navigator.webdriver is only true in an automated view.
-import { invoke, listen } from './host';
+import { invoke, listen } from './transport';
 import * as shell from './shellServices';
 
 export function exposeForAutomation(target: Window = window): void {

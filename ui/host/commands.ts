@@ -1,7 +1,7 @@
 // One thin wrapper per host command. Each passes exactly the command's keys
 // and returns the host's result unchanged; in preview mode it refuses with
 // the fixed message or answers the fixed fallback.
-import { invoke, isDesktop } from './host';
+import { invoke, isDesktop } from './transport';
 import { IMAGE_PREVIEW_REFUSAL } from './preview';
 
 export interface AppDirs {
@@ -94,36 +94,75 @@ export function bytesArg(data: Uint8Array | ArrayBuffer | readonly number[]): nu
   return Array.from(data);
 }
 
+/**
+ * Every host command the page calls, with the argument keys its wrapper
+ * sends. The host describes its own command table; the two must agree.
+ */
+export const HOST_COMMANDS = {
+  get_app_dirs: [],
+  take_startup_file: [],
+  read_file: ['path'],
+  write_file: ['path', 'content'],
+  list_dir: ['path'],
+  create_dir: ['path'],
+  file_exists: ['path'],
+  save_image_bytes: ['data', 'projectDir', 'assetDirName', 'extension'],
+  copy_image_to_assets: ['source', 'projectDir', 'assetDirName'],
+  image_dimensions: ['path'],
+  watch_file: ['path'],
+  unwatch_file: ['path'],
+  git_status: ['repoPath'],
+  git_diff: ['repoPath', 'path', 'staged'],
+  git_commit: ['repoPath', 'message'],
+  detect_diagram_tools: ['sidecar'],
+  render_mermaid: ['code', 'theme', 'sidecar'],
+  get_cached_render: ['kind', 'code', 'theme'],
+  put_cached_render: ['kind', 'code', 'theme', 'svg'],
+  get_cache_size: [],
+  clear_cache: [],
+  export_html: ['html', 'outputPath'],
+  export_pdf: ['html', 'outputPath'],
+} as const satisfies Record<string, readonly string[]>;
+
+export type HostCommand = keyof typeof HOST_COMMANDS;
+
+type ArgsOf<C extends HostCommand> = Record<(typeof HOST_COMMANDS)[C][number], unknown>;
+
+/** Calls a command of the table with exactly its keys. */
+function call<T, C extends HostCommand>(command: C, args: ArgsOf<C>): Promise<T> {
+  return invoke<T>(command, args);
+}
+
 const ZERO_CACHE: CacheStats = { entries: 0, bytes: 0 };
 
 export function getAppDirs(): Promise<AppDirs> {
-  return invoke('get_app_dirs');
+  return call('get_app_dirs', {});
 }
 
 /** The file named on the command line, once; preview mode has none. */
 export async function takeStartupFile(): Promise<string | null> {
   if (!isDesktop()) return null;
-  return invoke('take_startup_file');
+  return call('take_startup_file', {});
 }
 
 export function readFile(path: string): Promise<string> {
-  return invoke('read_file', { path });
+  return call('read_file', { path });
 }
 
 export function writeFile(path: string, content: string): Promise<null> {
-  return invoke('write_file', { path, content });
+  return call('write_file', { path, content });
 }
 
 export function listDir(path: string): Promise<DirEntry[]> {
-  return invoke('list_dir', { path });
+  return call('list_dir', { path });
 }
 
 export function createDir(path: string): Promise<null> {
-  return invoke('create_dir', { path });
+  return call('create_dir', { path });
 }
 
 export function fileExists(path: string): Promise<boolean> {
-  return invoke('file_exists', { path });
+  return call('file_exists', { path });
 }
 
 export async function saveImageBytes(
@@ -133,7 +172,7 @@ export async function saveImageBytes(
   extension: string,
 ): Promise<SavedImage> {
   if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
-  return invoke('save_image_bytes', {
+  return call('save_image_bytes', {
     data: bytesArg(data),
     projectDir,
     assetDirName: assetDirNameArg(assetDirName),
@@ -147,68 +186,68 @@ export async function copyImageToAssets(
   assetDirName: string | null | undefined,
 ): Promise<SavedImage> {
   if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
-  return invoke('copy_image_to_assets', { source, projectDir, assetDirName: assetDirNameArg(assetDirName) });
+  return call('copy_image_to_assets', { source, projectDir, assetDirName: assetDirNameArg(assetDirName) });
 }
 
 export async function imageDimensions(path: string): Promise<ImageSize> {
   if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
-  return invoke('image_dimensions', { path });
+  return call('image_dimensions', { path });
 }
 
 export function watchFile(path: string): Promise<null> {
-  return invoke('watch_file', { path });
+  return call('watch_file', { path });
 }
 
 export function unwatchFile(path: string): Promise<null> {
-  return invoke('unwatch_file', { path });
+  return call('unwatch_file', { path });
 }
 
 export function gitStatus(repoPath: string): Promise<GitStatus> {
-  return invoke('git_status', { repoPath });
+  return call('git_status', { repoPath });
 }
 
 export function gitDiff(repoPath: string, path: string, staged: boolean): Promise<string> {
-  return invoke('git_diff', { repoPath, path, staged });
+  return call('git_diff', { repoPath, path, staged });
 }
 
 export function gitCommit(repoPath: string, message: string): Promise<string> {
-  return invoke('git_commit', { repoPath, message });
+  return call('git_commit', { repoPath, message });
 }
 
 /** What diagram tools are installed; preview mode finds nothing. */
 export async function detectDiagramTools(sidecar: string | null | undefined): Promise<DiagramTools> {
   if (!isDesktop()) return { mmdc: null };
-  return invoke('detect_diagram_tools', { sidecar: sidecarArg(sidecar) });
+  return call('detect_diagram_tools', { sidecar: sidecarArg(sidecar) });
 }
 
 export function renderMermaid(code: string, theme: string, sidecar: string | null | undefined): Promise<RenderResult> {
-  return invoke('render_mermaid', { code, theme, sidecar: sidecarArg(sidecar) });
+  return call('render_mermaid', { code, theme, sidecar: sidecarArg(sidecar) });
 }
 
 export function getCachedRender(kind: string, code: string, theme: string): Promise<string | null> {
-  return invoke('get_cached_render', { kind, code, theme });
+  return call('get_cached_render', { kind, code, theme });
 }
 
 export function putCachedRender(kind: string, code: string, theme: string, svg: string): Promise<null> {
-  return invoke('put_cached_render', { kind, code, theme, svg });
+  return call('put_cached_render', { kind, code, theme, svg });
 }
 
 /** Render cache statistics; preview mode has an empty cache. */
 export async function getCacheSize(): Promise<CacheStats> {
   if (!isDesktop()) return { ...ZERO_CACHE };
-  return invoke('get_cache_size');
+  return call('get_cache_size', {});
 }
 
 /** Clears the render cache and answers what was removed; preview mode removes nothing. */
 export async function clearCache(): Promise<CacheStats> {
   if (!isDesktop()) return { ...ZERO_CACHE };
-  return invoke('clear_cache');
+  return call('clear_cache', {});
 }
 
 export function exportHtml(html: string, outputPath: string): Promise<null> {
-  return invoke('export_html', { html, outputPath });
+  return call('export_html', { html, outputPath });
 }
 
 export function exportPdf(html: string, outputPath: string): Promise<PdfExportResult> {
-  return invoke('export_pdf', { html, outputPath });
+  return call('export_pdf', { html, outputPath });
 }

@@ -1,0 +1,40 @@
+// @vitest-environment jsdom
+import { flushSync } from 'svelte';
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { makeWorld, stopWorlds } from './testing/pageWorld';
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date('2026-12-13T10:00:00Z'));
+});
+afterEach(() => {
+  stopWorlds();
+  vi.useRealTimers();
+});
+
+describe('WindowTitle', () => {
+  it('marks the title dirty with the first edit and clears it with the save', async () => {
+    const w = makeWorld();
+    w.files.set('/n/a.b.md', 'x');
+    await w.session.open('/n/a.b.md');
+    w.type('y');
+    flushSync();
+    expect(w.calls).toContain('title ● a.b — Quirevale / 砚舟');
+    await w.session.save();
+    flushSync();
+    expect(w.calls.at(-1)).toBe('title a.b — Quirevale / 砚舟');
+  });
+
+  it('sends a title only when its text changes', () => {
+    const w = makeWorld();
+    flushSync();
+    w.type('one');
+    flushSync();
+    w.type('two');
+    flushSync();
+    expect(w.calls.filter((call) => call.startsWith('title'))).toEqual([
+      'title 未命名文档 — Quirevale / 砚舟',
+      'title ● 未命名文档 — Quirevale / 砚舟',
+    ]);
+  });
+});

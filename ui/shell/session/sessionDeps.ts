@@ -1,0 +1,63 @@
+// What the document session needs from its surroundings. The app's service
+// set-up hands in the page's host, editor controller and stores; tests hand
+// in their own.
+import type { NoticeSink } from '../Notices.svelte';
+
+export interface PickerOptions {
+  title: string;
+  filters?: { name: string; extensions: string[] }[];
+  defaultPath?: string;
+}
+
+export interface SessionHost {
+  isDesktop(): boolean;
+  readFile(path: string): Promise<string>;
+  writeFile(path: string, content: string): Promise<void>;
+  watchFile(path: string): Promise<void>;
+  unwatchFile(path: string): Promise<void>;
+  listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
+  openPicker(options: PickerOptions): Promise<string | string[] | null>;
+  savePicker(options: PickerOptions): Promise<string | null>;
+  /** Warning-style OK/cancel question; true for OK. */
+  confirm(message: string): Promise<boolean>;
+}
+
+export interface SessionEditor {
+  hasEditor(): boolean;
+  setMarkdown(text: string): void;
+  getMarkdown(): string;
+  /** Pushes changes still waiting in the editor's delay, possibly calling session.setMarkdown. */
+  flush(): void;
+}
+
+/** The slice of the settings record the session reads. */
+export interface SessionSettings {
+  readonly value: {
+    autosave: { enabled: boolean; intervalMs: number };
+    watchExternalChanges: boolean;
+  };
+}
+
+/** Where the session files what the user opened and saved (the workspace). */
+export interface SessionWorkspace {
+  readonly lastDirectory: string | null;
+  rememberRecent(path: string): Promise<void>;
+  /** Remembers the folder last worked in; not awaited. */
+  noteDirectory(directory: string): void;
+}
+
+/** What the Git status follows of the document (the Git store). */
+export interface SessionGit {
+  documentOpened(): void;
+  documentMoved(): void;
+  documentCleared(): void;
+}
+
+export interface SessionDeps {
+  host: SessionHost;
+  editor: SessionEditor;
+  settings: SessionSettings;
+  notices: NoticeSink;
+  workspace: SessionWorkspace;
+  git: SessionGit;
+}

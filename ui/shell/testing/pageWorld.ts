@@ -1,0 +1,146 @@
+// The page's stores wired together as the app's service set-up wires them,
+// over a fake host that keeps files in a map and records every call.
+import { DocumentSession } from '../DocumentSession.svelte';
+import { GitStore, type GitStatus } from '../GitStore.svelte';
+import { Notices } from '../Notices.svelte';
+import { WindowTitle } from '../WindowTitle.svelte';
+import { Workspace } from '../Workspace.svelte';
+
+type Listener = (payload: { path: string }) => void;
+
+export interface WorldSettings {
+  lastDirectory: string | null;
+  recentFiles: string[];
+  autosave: { enabled: boolean; intervalMs: number };
+  watchExternalChanges: boolean;
+}
+
+const running: (() => void)[] = [];
+
+/** Stops the timers and effects of every world made so far. */
+export function stopWorlds(): void {
+  for (const stop of running.splice(0)) stop();
+}
+
+export function makeWorld(options: { desktop?: boolean } = {}) {
+  const files = new Map<string, string>();
+  const calls: string[] = [];
+  const listeners = new Map<string, Listener>();
+  const answers = {
+    open: null as string | null,
+    save: null as string | null,
+    folder: null as string | null,
+    confirm: true,
+    git: null as GitStatus | Error | string | null,
+    writeGate: null as Promise<void> | null,
+  };
+  const isDesktop = () => options.desktop ?? true;
+  const host = {
+    isDesktop,
+    readFile: async (path: string) => {
+      calls.push(`read ${path}`);
+      const text = files.get(path);
+      if (text === undefined) throw `无法读取文件 ${path}: No such file or directory`;
+      return text;
+    },
+    writeFile: async (path: string, content: string) => {
+      calls.push(`write ${path}`);
+      if (answers.writeGate) await answers.writeGate;
+      if (path.startsWith('/readonly/')) throw `保存文件失败 ${path}: Permission denied`;
+      files.set(path, content);
+    },
+    watchFile: async (path: string) => void calls.push(`watch ${path}`),
+    unwatchFile: async (path: string) => void calls.push(`unwatch ${path}`),
+    listen: async <T,>(event: string, handler: (payload: T) => void) => {
+      listeners.set(event, handler as unknown as Listener);
+      return () => listeners.delete(event);
+    },
+    openPicker: async () => answers.open,
+    savePicker: async (opts: { defaultPath?: string }) => {
+      calls.push(`save-picker ${opts.defaultPath}`);
+      return answers.save;
+    },
+    confirm: async (message: string) => {
+      calls.push(`confirm ${message}`);
+      return answers.confirm;
+    },
+  };
+  const gitHost = {
+    isDesktop,
+    isHidden: () => false,
+    gitStatus: async (repoPath: string) => {
+      calls.push(`git ${repoPath}`);
+      if (answers.git instanceof Error || typeof answers.git === 'string') throw answers.git;
+      return answers.git ?? { branch: 'main', upstream: null, ahead: 0, behind: 0, changes: [] };
+    },
+    gitDiff: async (repoPath: string, path: string, staged: boolean) => {
+      calls.push(`diff ${repoPath} ${path} ${staged}`);
+      if (typeof answers.git === 'string') throw answers.git;
+      return `diff of ${path}`;
+    },
+    gitCommit: async (repoPath: string, message: string) => {
+      calls.push(`commit ${repoPath} ${message}`);
+      if (typeof answers.git === 'string') throw answers.git;
+      return '[main 1a2b3c4] ' + message;
+    },
+  };
+  let editorText = '';
+  let pendingEdit: string | null = null;
+  const editor = {
+    hasEditor: () => true,
+    setMarkdown: (text: string) => {
+      editorText = text;
+      pendingEdit = null;
+    },
+    getMarkdown: () => editorText,
+    flush: () => {
+      if (pendingEdit !== null) {
+        const text = pendingEdit;
+        pendingEdit = null;
+        session.setMarkdown(text);
+      }
+    },
+  };
+  const value: WorldSettings = {
+    lastDirectory: null,
+    recentFiles: [],
+    autosave: { enabled: true, intervalMs: 30000 },
+    watchExternalChanges: true,
+  };
+  const settings = {
+    value,
+    update: async (patch: Partial<WorldSettings>) => void Object.assign(value, patch),
+  };
+  const notices = new Notices();
+  const git: GitStore = new GitStore({
+    host: gitHost,
+    notices,
+    repoPath: () => workspace.folder ?? session.directory,
+  });
+  const workspace = new Workspace({
+    settings,
+    notices,
+    folderPicker: async () => answers.folder,
+    folderChanged: (folder) => git.folderChanged(folder),
+  });
+  const session: DocumentSession = new DocumentSession({ host, editor, settings, notices, workspace, git });
+  const title = new WindowTitle(session, {
+    isDesktop,
+    setWindowTitle: async (text: string) => void calls.push(`title ${text}`),
+  });
+  title.start();
+  running.push(() => {
+    title.stop();
+    session.stop();
+    git.stop();
+    notices.stop();
+  });
+  /** The user types: the editor holds the text, and reports it after its pause. */
+  const type = (text: string, { reported = true } = {}) => {
+    editorText = text;
+    if (reported) session.setMarkdown(text);
+    else pendingEdit = text;
+  };
+  const emit = (event: string, path: string) => listeners.get(event)?.({ path });
+  return { session, notices, workspace, git, title, files, calls, answers, settings, type, emit, editorText: () => editorText };
+}
