@@ -42,7 +42,10 @@ export async function invoke<T>(command: string, args: Record<string, unknown> =
   if (!handler) throw previewCommandRefusal(command);
   let raw: unknown;
   try {
-    raw = await handler.postMessage({ cmd: command, args });
+    // Sent as JSON text: what cannot be written as JSON (a cycle, nesting
+    // deeper than the engine allows) fails here, where the call still
+    // settles, and the host checks the text's shape before parsing it.
+    raw = await handler.postMessage(JSON.stringify({ cmd: command, args }));
   } catch (reason) {
     throw errorText(reason);
   }

@@ -1,8 +1,9 @@
 // A stand-in for one of the web view's message handlers: it records each
-// message and answers the way the window shell does, with a JSON text.
+// message and answers the way the window shell does, with a JSON text. A
+// message sent as JSON text is read as the window shell reads it.
 
 export interface RecordingHandler<M> {
-  handler: { postMessage(message: M): Promise<string> };
+  handler: { postMessage(message: M | string): Promise<string> };
   sent: M[];
 }
 
@@ -11,9 +12,10 @@ export function recordingHandler<M>(answer: (message: M) => unknown): RecordingH
   return {
     sent,
     handler: {
-      postMessage: async (message: M) => {
-        sent.push(message);
-        return JSON.stringify(answer(message));
+      postMessage: async (message: M | string) => {
+        const request = typeof message === 'string' ? (JSON.parse(message) as M) : message;
+        sent.push(request);
+        return JSON.stringify(answer(request));
       },
     },
   };
