@@ -5,7 +5,7 @@
 #include <variant>
 #include <vector>
 
-#include "services/files/file_handle.h"
+#include "platform/file_handle.h"
 
 namespace qv {
 
