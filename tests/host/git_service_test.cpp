@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <chrono>
 
 #include <cstdlib>
@@ -388,6 +389,8 @@ struct HostileCase {
   void (*arm)(const Repo& repo, const std::string& program);
 };
 
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
 const HostileCase hostile_cases[] = {
     {"fsmonitor hook", [](const Repo& repo, const std::string& program) {
        repo.git({"config", "core.fsmonitor", program});
@@ -434,32 +437,45 @@ const HostileCase hostile_cases[] = {
      }},
 };
 
-TEST(GitHostileRepository, NothingTheRepositoryNamesRunsAndTheAnswersStand) {
-  for (const auto& c : hostile_cases) {
-    SCOPED_TRACE(c.name);
-    Repo repo;
-    TempDir place;
-    prepare_work(repo);
-    c.arm(repo, hostile_program(place));
-    test::BridgeClient bridge;
-
-    const auto status = bridge.call("git_status", {{"repoPath", repo.path()}});
-    EXPECT_EQ(status["value"]["changes"].dump(),
-              R"([{"path":"a.md","status":"M","staged":false},{"path":"b.md","status":"A","staged":true}])")
-        << status.dump();
-    const auto diff = bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", "a.md"}, {"staged", false}});
-    EXPECT_NE(diff["value"].get<std::string>().find("-one\n+two\n"), std::string::npos) << diff.dump();
-    const auto staged = bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", ""}, {"staged", true}});
-    EXPECT_NE(staged["value"].get<std::string>().find("+bee\n"), std::string::npos) << staged.dump();
-    const auto commit = bridge.call("git_commit", {{"repoPath", repo.path()}, {"message", "hostile"}});
-    EXPECT_TRUE(commit["ok"].get<bool>() && commit["value"].get<std::string>().ends_with(" hostile")) << commit.dump();
-    EXPECT_NE(repo.git({"ls-tree", "--name-only", "HEAD"}).find("b.md"), std::string::npos);
-
-    EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "a program named by the repository ran";
-  }
+/// The answer of a reply that should hold text, or the whole reply.
+std::string reply_text(const json& reply) {
+  const auto value = reply.find("value");
+  return value != reply.end() && value->is_string() ? value->get<std::string>() : reply.dump();
 }
 
-TEST(GitHostileRepository, LazyFetchOfAPartialCloneStartsNoTransport) {
+class GitHostileRepository : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(GitHostileRepository, NothingTheRepositoryNamesRunsAndTheAnswersStand) {
+  Repo repo;
+  TempDir place;
+  prepare_work(repo);
+  GetParam().arm(repo, hostile_program(place));
+  test::BridgeClient bridge;
+
+  const auto status = bridge.call("git_status", {{"repoPath", repo.path()}});
+  EXPECT_EQ(status.contains("value") ? status["value"].dump() : status.dump(),
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"changes":[)"
+            R"({"path":"a.md","status":"M","staged":false},{"path":"b.md","status":"A","staged":true}]})");
+  const auto diff = reply_text(bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", "a.md"}, {"staged", false}}));
+  EXPECT_NE(diff.find("-one\n+two\n"), std::string::npos) << diff;
+  const auto staged = reply_text(bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", ""}, {"staged", true}}));
+  EXPECT_NE(staged.find("+bee\n"), std::string::npos) << staged;
+  const auto commit = reply_text(bridge.call("git_commit", {{"repoPath", repo.path()}, {"message", "hostile"}}));
+  EXPECT_TRUE(commit.ends_with(" hostile")) << commit;
+  EXPECT_NE(repo.git({"ls-tree", "--name-only", "HEAD"}).find("b.md"), std::string::npos);
+
+  EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "a program named by the repository ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayToNameAProgram, GitHostileRepository, testing::ValuesIn(hostile_cases),
+                         [](const testing::TestParamInfo<HostileCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST(GitHostileFolder, LazyFetchOfAPartialCloneStartsNoTransport) {
   TempDir place;
   Repo upstream(place / "upstream");
   upstream.commit_file("a.md", "one\n");
@@ -481,7 +497,7 @@ TEST(GitHostileRepository, LazyFetchOfAPartialCloneStartsNoTransport) {
   EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "the fetch ran the repository's upload-pack";
 }
 
-TEST(GitHostileRepository, SubmoduleFiltersDoNotRunEvenWhenGitmodulesAsksForDirtyChecks) {
+TEST(GitHostileFolder, SubmoduleFiltersDoNotRunEvenWhenGitmodulesAsksForDirtyChecks) {
   TempDir place;
   Repo inner(place / "inner");
   inner.commit_file(".gitattributes", "*.md filter=hostile\n");
@@ -503,7 +519,7 @@ TEST(GitHostileRepository, SubmoduleFiltersDoNotRunEvenWhenGitmodulesAsksForDirt
   EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "the submodule's filter ran";
 }
 
-TEST(GitHostileRepository, RepositoryThatMakesGitWaitForeverCannotHoldTheTaskWorkers) {
+TEST(GitHostileFolder, RepositoryThatMakesGitWaitForeverCannotHoldTheTaskWorkers) {
   // A named pipe where git reads the attributes: no program, yet git waits
   // for a writer that never comes.
   Repo stuck;
