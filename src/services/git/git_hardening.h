@@ -33,6 +33,12 @@ inline constexpr std::string_view named_keys_pattern = R"(^(filter|submodule|pro
 /// these are meant for GIT_CONFIG_KEY_n/GIT_CONFIG_VALUE_n, not for "-c".
 std::vector<std::pair<std::string, std::string>> overrides_for(std::string_view config_listing);
 
+/// Whether a subcommand can reach what `overrides_for` switches off: the
+/// work tree, the index or a missing object. `rev-parse` and `config` only
+/// read references and configuration, so they run without the listing
+/// and save a process start on every poll.
+bool needs_named_overrides(std::string_view subcommand);
+
 /// Flags placed right after the subcommand, for the subcommands that take
 /// them: a diff uses no external diff driver and no textconv, and status
 /// and diff never ask a submodule's work tree, whose own configuration

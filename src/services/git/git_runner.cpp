@@ -81,6 +81,9 @@ std::string not_a_repo_message(const std::string& repo_path) {
 
 std::variant<GitOutput, GitFailure> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,
                                             const GitRunOptions& options) {
+  const std::size_t subcommand_at = subcommand_index(arguments);
+  if (subcommand_at >= arguments.size() || !git_hardening::needs_named_overrides(arguments[subcommand_at]))
+    return run_hardened(repo_path, arguments, options, {});
   auto listing = run_hardened(repo_path, {"config", "-z", "--get-regexp", std::string(git_hardening::named_keys_pattern)},
                               options, {});
   if (auto* failure = std::get_if<GitFailure>(&listing)) return *failure;

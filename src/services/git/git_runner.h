@@ -43,7 +43,8 @@ struct GitRunOptions {
 /// input closed and both outputs captured, and waits for it. `arguments` are
 /// optional "-c name=value" pairs, then the subcommand and its own arguments.
 ///
-/// The run is hardened (see git_hardening.h): before it, a `git config` run
+/// The run is hardened (see git_hardening.h): before a subcommand that can
+/// reach the work tree, the index or a missing object, a `git config` run
 /// lists the filter drivers, submodules and transports that the
 /// repository's configuration names, and the run switches each of them off,
 /// together with every other way for the repository to make git start a
