@@ -505,8 +505,10 @@ TEST(GitHostileFolder, SubmoduleFiltersDoNotRunEvenWhenGitmodulesAsksForDirtyChe
   Repo outer(place / "outer");
   outer.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", inner.path(), "sub"});
   outer.commit_file(".gitmodules", "[submodule \"sub\"]\n\tpath = sub\n\turl = " + inner.path() + "\n\tignore = none\n");
-  // The submodule's own configuration, kept under the outer .git, names the filter.
+  // The submodule's own configuration, kept under the outer .git, names the
+  // filter; the outer configuration need not know the submodule at all.
   run_git_in(outer.file("sub"), {"config", "filter.hostile.clean", hostile_program(place)});
+  outer.git({"config", "--remove-section", "submodule.sub"});
   write_bytes(outer.file("sub/a.md"), "two\n");
 
   test::BridgeClient bridge;

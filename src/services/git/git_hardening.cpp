@@ -80,6 +80,8 @@ std::vector<std::pair<std::string, std::string>> overrides_for(std::string_view 
 
 bool needs_named_overrides(std::string_view subcommand) { return subcommand != "rev-parse" && subcommand != "config"; }
 
+bool describes_submodule_work_trees(std::string_view subcommand) { return subcommand == "commit"; }
+
 std::vector<std::string> subcommand_flags(std::string_view subcommand) {
   if (subcommand == "diff") return {"--no-ext-diff", "--no-textconv", "--ignore-submodules=dirty", "--submodule=short"};
   if (subcommand == "status") return {"--ignore-submodules=dirty"};

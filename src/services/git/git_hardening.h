@@ -39,6 +39,13 @@ std::vector<std::pair<std::string, std::string>> overrides_for(std::string_view 
 /// and save a process start on every poll.
 bool needs_named_overrides(std::string_view subcommand);
 
+/// Whether a subcommand may describe the work trees of submodules without
+/// taking a flag that leaves them alone: `git commit` with nothing staged
+/// prints the status. The submodules that .gitmodules declares (in the work
+/// tree, the index or HEAD) are then switched off by name as well, since
+/// .gitmodules can ask for their work trees to be examined.
+bool describes_submodule_work_trees(std::string_view subcommand);
+
 /// Flags placed right after the subcommand, for the subcommands that take
 /// them: a diff uses no external diff driver and no textconv, and status
 /// and diff never ask a submodule's work tree, whose own configuration

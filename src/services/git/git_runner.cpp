@@ -73,6 +73,26 @@ std::variant<GitOutput, GitFailure> run_hardened(const std::string& repo_path,
   return GitOutput{code, std::move(outcome.output), std::move(outcome.error_output)};
 }
 
+// The submodules that .gitmodules declares, as `git config -z` lists them,
+// from each place git may read it: the work tree, the index, HEAD.
+std::variant<std::string, GitFailure> gitmodules_listing(const std::string& repo_path, const GitRunOptions& options) {
+  std::vector<std::string> sources = {"--blob=:.gitmodules", "--blob=HEAD:.gitmodules"};
+  auto top = run_hardened(repo_path, {"rev-parse", "--show-toplevel"}, options, {});
+  if (auto* failure = std::get_if<GitFailure>(&top)) return *failure;
+  if (auto& found = std::get<GitOutput>(top); found.exit_code == 0 && found.output.ends_with('\n')) {
+    found.output.pop_back();
+    sources.push_back("--file=" + found.output + "/.gitmodules");
+  }
+  std::string listing;
+  for (const auto& source : sources) {
+    auto listed = run_hardened(repo_path, {"config", "-z", source, "--get-regexp", R"(^submodule\.)"}, options, {});
+    if (auto* failure = std::get_if<GitFailure>(&listed)) return *failure;
+    // A source that does not exist is simply not there to declare anything.
+    if (const auto& output = std::get<GitOutput>(listed); output.exit_code == 0) listing += output.output;
+  }
+  return listing;
+}
+
 }  // namespace
 
 std::string not_a_repo_message(const std::string& repo_path) {
@@ -91,6 +111,11 @@ std::variant<GitOutput, GitFailure> run_git(const std::string& repo_path, const 
   // 1 means no key matched; anything else (a broken configuration, a folder
   // that cannot be entered) leaves the names unknown, so git must not run.
   if (listed.exit_code != 0 && listed.exit_code != 1) return listed;
+  if (git_hardening::describes_submodule_work_trees(arguments[subcommand_at])) {
+    auto declared = gitmodules_listing(repo_path, options);
+    if (auto* failure = std::get_if<GitFailure>(&declared)) return *failure;
+    listed.output += std::get<std::string>(declared);
+  }
   return run_hardened(repo_path, arguments, options, git_hardening::overrides_for(listed.output));
 }
 
