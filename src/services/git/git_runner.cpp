@@ -1,7 +1,8 @@
 #include "services/git/git_runner.h"
 
+#include <algorithm>
 #include <cerrno>
-#include <string_view>
+#include <cstddef>
 
 #include "platform/process.h"
 #include "services/git/git_hardening.h"
