@@ -264,15 +264,28 @@ ProcessOutcome run_process(const ProcessRequest& request) {
     }
     int ready = ::poll(fds, static_cast<nfds_t>(count), wait_ms);
     if (ready < 0 && errno != EINTR) break;
+    bool over_limit = false;
     auto drain = [&](int index, Fd& fd, std::string& sink) {
       if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
       ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
-      if (n > 0) sink.append(buffer, static_cast<std::size_t>(n));
-      else if (n == 0 || (errno != EINTR && errno != EAGAIN)) fd.reset();
+      if (n > 0) {
+        if (outcome.output.size() + outcome.error_output.size() + static_cast<std::size_t>(n) > request.output_limit)
+          over_limit = true;
+        else
+          sink.append(buffer, static_cast<std::size_t>(n));
+      } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
+        fd.reset();
+      }
     };
     if (ready > 0) {
       drain(out_index, out.read_end, outcome.output);
       drain(err_index, err.read_end, outcome.error_output);
+      if (over_limit) {
+        if (!exited) kill_tree_and_reap(pid);
+        outcome = ProcessOutcome{};
+        outcome.state = ProcessOutcome::State::output_too_large;
+        return outcome;
+      }
       if (in_index >= 0 && (fds[in_index].revents & (POLLOUT | POLLERR | POLLHUP))) {
         ssize_t n = ::write(in.write_end.get(), request.input.data() + written, request.input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);

@@ -1,11 +1,16 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace qv {
+
+/// What a run collects from both outputs together unless its request says
+/// otherwise: a child that prints without end must not fill the host's memory.
+inline constexpr std::size_t default_output_limit = std::size_t{64} << 20;
 
 /// One child process run to completion with three pipes: the input is
 /// written and closed, then standard output and standard error are read
@@ -18,12 +23,16 @@ struct ProcessRequest {
   /// Counted from the moment the input has been written and closed. On
   /// expiry the child is killed and reaped before `run_process` returns.
   std::optional<std::chrono::milliseconds> timeout;
+  /// Most bytes of standard output and standard error, counted together.
+  /// A child that prints more is killed and reaped like one that ran out
+  /// of time, and what it printed is dropped.
+  std::size_t output_limit = default_output_limit;
   /// Extra or replaced environment variables; the rest is inherited.
   std::vector<std::pair<std::string, std::string>> environment;
 };
 
 struct ProcessOutcome {
-  enum class State { exited, signalled, timed_out, not_started };
+  enum class State { exited, signalled, timed_out, output_too_large, not_started };
   State state = State::not_started;
   int exit_code = -1;      // when exited
   std::string output;      // standard output bytes

@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cctype>
+#include <chrono>
+
 #include <cstdlib>
 #include <filesystem>
 #include <initializer_list>
@@ -22,6 +25,7 @@ namespace {
 
 using test::TempDir;
 using test::write_bytes;
+using namespace std::chrono_literals;
 
 // Every git this program starts, and every git the tests start, sees a
 // private home and no system configuration; messages come out in English.
@@ -283,9 +287,12 @@ TEST(GitCommitCommand, OtherFailuresCarryTheExitCodeAndGitsErrors) {
   Repo repo;
   repo.write("a.md", "a\n");
   repo.git({"add", "a.md"});
-  repo.write(".git/hooks/pre-commit", "#!/bin/sh\necho 'refused by hook' >&2\nexit 1\n");
-  chmod(repo.file(".git/hooks/pre-commit").c_str(), 0755);
-  EXPECT_EQ(failure_of(git_commit(repo.path(), "blocked")), "git 提交失败（退出码 1）: refused by hook");
+  // No identity, and git may not guess one.
+  repo.git({"config", "--unset", "user.email"});
+  repo.git({"config", "user.useConfigOnly", "true"});
+  const auto message = failure_of(git_commit(repo.path(), "blocked"));
+  EXPECT_EQ(message.rfind("git 提交失败（退出码 128）: Author identity unknown", 0), 0u) << message;
+  EXPECT_TRUE(message.ends_with("fatal: no email was given and auto-detection is disabled")) << message;
 }
 
 TEST(GitCommands, FolderOutsideAnyRepositoryIsNotARepo) {
@@ -333,20 +340,233 @@ TEST(GitBridge, PathWithoutGitGivesTheInstallMessage) {
 }
 
 TEST(GitBridge, GitSpeakingAnotherLanguageGivesTheGenericCommitFailure) {
-  // A stand-in git: says the folder is a repository, then refuses the commit
-  // in German, as a localised git would.
+  // A stand-in git: lists no configuration, says the folder is a
+  // repository, then refuses the commit in German, as a localised git would.
   TempDir bin;
   write_bytes(bin / "git",
               "#!/bin/sh\n"
-              "case \"$3\" in\n"
-              "  rev-parse) echo .git; exit 0 ;;\n"
-              "  commit) echo 'Auf Branch main'; echo 'nichts zu committen, Arbeitsverzeichnis unverändert'; exit 1 ;;\n"
-              "esac\n"
+              "for argument; do\n"
+              "  case \"$argument\" in\n"
+              "    config) exit 1 ;;\n"
+              "    rev-parse) echo .git; exit 0 ;;\n"
+              "    commit) echo 'Auf Branch main'; echo 'nichts zu committen, Arbeitsverzeichnis unverändert'; exit 1 ;;\n"
+              "  esac\n"
+              "done\n"
               "exit 2\n");
   chmod((bin / "git").c_str(), 0755);
   test::BridgeClient bridge({.environment = {{"PATH", bin.path()}}});
   const auto reply = bridge.call("git_commit", {{"repoPath", bin.path()}, {"message", "Nachricht"}});
   EXPECT_EQ(reply["error"], "git 提交失败（退出码 1）: ");
+}
+
+// A folder can come from anywhere with its .git inside: nothing its
+// configuration, attributes or hooks name may run, and the commands still
+// answer. Each program below leaves a marker file when it runs.
+
+/// A program for the repository to name: leaves the marker, then behaves
+/// like `cat` so that git could carry on if it ran.
+std::string hostile_program(const TempDir& place) {
+  const std::string program = place / "hostile";
+  write_bytes(program, "#!/bin/sh\ntouch '" + place / "ran" + "'\nexec cat \"$@\"\n");
+  chmod(program.c_str(), 0755);
+  return program;
+}
+
+/// a.md committed as "one", now "two" (same size, so only its content
+/// tells); b.md staged. The committed .gitattributes sends every Markdown
+/// file through the driver "hostile", which does nothing until configured.
+void prepare_work(const Repo& repo) {
+  repo.commit_file(".gitattributes", "*.md filter=hostile diff=hostile\n");
+  repo.commit_file("a.md", "one\n");
+  repo.write("a.md", "two\n");
+  repo.write("b.md", "bee\n");
+  repo.git({"add", "b.md"});
+}
+
+struct HostileCase {
+  const char* name;
+  // Arms the repository; from then on only the host's commands touch it.
+  void (*arm)(const Repo& repo, const std::string& program);
+};
+
+void PrintTo(const HostileCase& c, std::ostream* out) { *out << c.name; }
+
+const HostileCase hostile_cases[] = {
+    {"fsmonitor hook", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "core.fsmonitor", program});
+     }},
+    {"fsmonitor hook through include.path", [](const Repo& repo, const std::string& program) {
+       write_bytes(repo.file(".git/more.config"), "[core]\n\tfsmonitor = " + program + "\n");
+       repo.git({"config", "include.path", "more.config"});
+     }},
+    {"external diff", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "diff.external", program});
+     }},
+    {"diff driver command", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "diff.hostile.command", program});
+     }},
+    {"textconv", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "diff.hostile.textconv", program});
+     }},
+    {"required clean filter", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "filter.hostile.clean", program});
+       repo.git({"config", "filter.hostile.required", "true"});
+     }},
+    {"process filter", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "filter.hostile.process", program});
+     }},
+    {"filter whose name holds = and blanks", [](const Repo& repo, const std::string& program) {
+       write_bytes(repo.file(".git/info/attributes"), "*.md filter=x=y\n");
+       write_bytes(repo.file(".git/more.config"), "[filter \"x=y\"]\n\tclean = " + program + "\n");
+       repo.git({"config", "include.path", "more.config"});
+     }},
+    {"hooks in .git/hooks", [](const Repo& repo, const std::string& program) {
+       for (const char* hook : {"pre-commit", "prepare-commit-msg", "commit-msg", "post-commit",
+                                "reference-transaction", "post-index-change"})
+         std::filesystem::copy_file(program, repo.file(std::string(".git/hooks/") + hook));
+     }},
+    {"hooks folder named by core.hooksPath", [](const Repo& repo, const std::string& program) {
+       std::filesystem::create_directories(repo.file("elsewhere"));
+       std::filesystem::copy_file(program, repo.file("elsewhere/pre-commit"));
+       write_bytes(repo.file(".git/info/exclude"), "elsewhere/\n");
+       repo.git({"config", "core.hooksPath", repo.file("elsewhere")});
+     }},
+    {"signing program", [](const Repo& repo, const std::string& program) {
+       repo.git({"config", "commit.gpgSign", "true"});
+       repo.git({"config", "gpg.program", program});
+     }},
+};
+
+/// The answer of a reply that should hold text, or the whole reply.
+std::string reply_text(const json& reply) {
+  const auto value = reply.find("value");
+  return value != reply.end() && value->is_string() ? value->get<std::string>() : reply.dump();
+}
+
+class GitHostileRepository : public testing::TestWithParam<HostileCase> {};
+
+TEST_P(GitHostileRepository, NothingTheRepositoryNamesRunsAndTheAnswersStand) {
+  Repo repo;
+  TempDir place;
+  prepare_work(repo);
+  GetParam().arm(repo, hostile_program(place));
+  test::BridgeClient bridge;
+
+  const auto status = bridge.call("git_status", {{"repoPath", repo.path()}});
+  EXPECT_EQ(status.contains("value") ? status["value"].dump() : status.dump(),
+            R"({"branch":"main","upstream":null,"ahead":0,"behind":0,"changes":[)"
+            R"({"path":"a.md","status":"M","staged":false},{"path":"b.md","status":"A","staged":true}]})");
+  const auto diff = reply_text(bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", "a.md"}, {"staged", false}}));
+  EXPECT_NE(diff.find("-one\n+two\n"), std::string::npos) << diff;
+  const auto staged = reply_text(bridge.call("git_diff", {{"repoPath", repo.path()}, {"path", ""}, {"staged", true}}));
+  EXPECT_NE(staged.find("+bee\n"), std::string::npos) << staged;
+  const auto commit = reply_text(bridge.call("git_commit", {{"repoPath", repo.path()}, {"message", "hostile"}}));
+  EXPECT_TRUE(commit.ends_with(" hostile")) << commit;
+  EXPECT_NE(repo.git({"ls-tree", "--name-only", "HEAD"}).find("b.md"), std::string::npos);
+
+  EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "a program named by the repository ran";
+}
+
+INSTANTIATE_TEST_SUITE_P(EachWayToNameAProgram, GitHostileRepository, testing::ValuesIn(hostile_cases),
+                         [](const testing::TestParamInfo<HostileCase>& info) {
+                           std::string name;
+                           for (const char* c = info.param.name; *c; ++c)
+                             if (std::isalnum(static_cast<unsigned char>(*c))) name += *c;
+                           return name;
+                         });
+
+TEST(GitHostileFolder, LazyFetchOfAPartialCloneStartsNoTransport) {
+  TempDir place;
+  Repo upstream(place / "upstream");
+  upstream.commit_file("a.md", "one\n");
+  upstream.git({"config", "uploadpack.allowFilter", "true"});
+  run_git_in(place.path(), {"-c", "protocol.file.allow=always", "clone", "-q", "--no-checkout", "--filter=blob:none",
+                            "file://" + upstream.path(), place / "partial"});
+  const std::string clone = place / "partial";
+  run_git_in(clone, {"reset", "-q"});       // an index from the trees alone
+  write_bytes(clone + "/a.md", "two\n");  // its committed text was never fetched
+  // A fetch of the missing blob would run this on the local side.
+  run_git_in(clone, {"config", "remote.origin.uploadpack", hostile_program(place)});
+  run_git_in(clone, {"config", "protocol.file.allow", "always"});
+
+  test::BridgeClient bridge;
+  EXPECT_EQ(bridge.call("git_status", {{"repoPath", clone}})["value"]["branch"], "main");
+  const auto diff = bridge.call("git_diff", {{"repoPath", clone}, {"path", "a.md"}, {"staged", false}});
+  // Without the blob there is no diff to show; git says why.
+  EXPECT_EQ(diff.value("error", "").rfind("读取 Git 差异失败: ", 0), 0u) << diff.dump();
+  EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "the fetch ran the repository's upload-pack";
+}
+
+TEST(GitHostileFolder, SubmoduleFiltersDoNotRunEvenWhenGitmodulesAsksForDirtyChecks) {
+  TempDir place;
+  Repo inner(place / "inner");
+  inner.commit_file(".gitattributes", "*.md filter=hostile\n");
+  inner.commit_file("a.md", "one\n");
+  Repo outer(place / "outer");
+  outer.git({"-c", "protocol.file.allow=always", "submodule", "add", "-q", inner.path(), "sub"});
+  outer.commit_file(".gitmodules", "[submodule \"sub\"]\n\tpath = sub\n\turl = " + inner.path() + "\n\tignore = none\n");
+  // The submodule's own configuration, kept under the outer .git, names the
+  // filter; the outer configuration need not know the submodule at all.
+  run_git_in(outer.file("sub"), {"config", "filter.hostile.clean", hostile_program(place)});
+  outer.git({"config", "--remove-section", "submodule.sub"});
+  write_bytes(outer.file("sub/a.md"), "two\n");
+
+  test::BridgeClient bridge;
+  const auto status = bridge.call("git_status", {{"repoPath", outer.path()}});
+  EXPECT_EQ(status["value"]["changes"], json::array()) << status.dump();
+  const auto diff = bridge.call("git_diff", {{"repoPath", outer.path()}, {"path", ""}, {"staged", false}});
+  EXPECT_EQ(diff["value"], "") << diff.dump();
+  EXPECT_EQ(bridge.call("git_commit", {{"repoPath", outer.path()}, {"message", "m"}})["error"],
+            "NOTHING_TO_COMMIT|没有需要提交的改动（工作区干净，或改动尚未暂存）");
+  EXPECT_FALSE(std::filesystem::exists(place / "ran")) << "the submodule's filter ran";
+}
+
+TEST(GitHostileFolder, RepositoryThatMakesGitWaitForeverCannotHoldTheTaskWorkers) {
+  // A named pipe where git reads the attributes: no program, yet git waits
+  // for a writer that never comes.
+  Repo stuck;
+  stuck.commit_file("a.md", "one\n");
+  stuck.write("a.md", "two\n");
+  ASSERT_EQ(mkfifo(stuck.file(".gitattributes").c_str(), 0644), 0);
+  Repo healthy;
+  healthy.write("new.md", "n\n");
+
+  test::BridgeClient bridge;
+  // As many as the bridge has task workers, and one more behind them.
+  std::vector<long> hung;
+  for (int i = 0; i < 2; ++i) {
+    hung.push_back(bridge.send("git_status", {{"repoPath", stuck.path()}}));
+    hung.push_back(bridge.send("git_diff", {{"repoPath", stuck.path()}, {"path", ""}, {"staged", false}}));
+  }
+  const long behind = bridge.send("git_status", {{"repoPath", healthy.path()}});
+  for (long id : hung) {
+    const auto reply = bridge.wait_reply(id, 120s);
+    const std::string message = reply.value("error", "");
+    EXPECT_TRUE(message == "git status 超时（超过 30 秒），进程已终止；请检查仓库规模或其中是否有读不完的文件" ||
+                message == "git diff 超时（超过 30 秒），进程已终止；请检查仓库规模或其中是否有读不完的文件")
+        << reply.dump();
+  }
+  EXPECT_TRUE(bridge.wait_reply(behind, 120s)["ok"].get<bool>());
+}
+
+TEST(GitRunner, OutputBeyondTheLimitStopsGit) {
+  // A stand-in git that lists no configuration, says the folder is a
+  // repository and then prints an 80 MiB diff.
+  TempDir bin;
+  write_bytes(bin / "git",
+              "#!/bin/sh\n"
+              "for argument; do\n"
+              "  case \"$argument\" in\n"
+              "    config) exit 1 ;;\n"
+              "    rev-parse) echo .git; exit 0 ;;\n"
+              "    diff) head -c 83886080 /dev/zero | tr '\\0' +; exit 0 ;;\n"
+              "  esac\n"
+              "done\n"
+              "exit 2\n");
+  chmod((bin / "git").c_str(), 0755);
+  test::BridgeClient bridge({.environment = {{"PATH", bin.path() + ":/usr/bin:/bin"}}});
+  const auto reply = bridge.call("git_diff", {{"repoPath", bin.path()}, {"path", ""}, {"staged", false}}, 60s);
+  EXPECT_EQ(reply["error"], "git diff 输出过大（超过 64 MiB），进程已终止") << reply.dump().substr(0, 300);
 }
 
 }  // namespace

@@ -172,6 +172,13 @@ TEST_F(SidecarTest, ProgramThatNeverReadsALargeDiagramIsStoppedToo) {
             "MMDC_TIMEOUT|mmdc 渲染超时（超过 10 秒），进程已终止；请检查图表规模或 mermaid-cli 是否正常");
 }
 
+TEST_F(SidecarTest, DrawingLargerThanTheLimitIsRefusedAndNotStored) {
+  auto reply = render("graph TD\nA-->B", "default", fixture("mmdc-prints-too-much"), 60s);
+  EXPECT_EQ(reply["error"], "mmdc 输出过大（超过 32 MiB），进程已终止；请检查图表规模或 mermaid-cli 是否正常")
+      << reply.dump().substr(0, 300);
+  EXPECT_EQ(bridge().call("get_cache_size")["value"], json({{"entries", 0}, {"bytes", 0}}));
+}
+
 TEST_F(SidecarTest, MissingSidecarIsUnavailableAndDetectAgrees) {
   test::TempDir bin;
   std::filesystem::copy_file(fixture("mmdc-prints-svg"), bin / "mmdc");

@@ -71,6 +71,40 @@ TEST(Process, TimeoutAlsoKillsWhatLeftTheProcessGroup) {
   EXPECT_FALSE(is_running(escaped)) << "a process in its own session outlived its command";
 }
 
+TEST(Process, OutputBeyondTheLimitKillsTheChildAndWhatItStarted) {
+  struct Case {
+    const char* name;
+    std::string script;
+  } cases[] = {
+      {"standard output without end", "exec yes"},
+      {"standard error without end", "exec yes >&2"},
+      {"both outputs, each under the limit", "head -c 600000 /dev/zero; head -c 600000 /dev/zero >&2; sleep 30"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    test::TempDir dir;
+    const std::string pid_file = dir / "helper.pid";
+    ProcessRequest request{"sh", {"-c", "sleep 30 & echo $! > " + pid_file + "; " + c.script}};
+    request.output_limit = 1 << 20;
+    auto outcome = run_process(request);
+    EXPECT_EQ(outcome.state, ProcessOutcome::State::output_too_large);
+    EXPECT_EQ(outcome.output.size() + outcome.error_output.size(), 0u) << "what was printed is dropped";
+    int helper = 0;
+    std::ifstream(pid_file) >> helper;
+    ASSERT_GT(helper, 0);
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(is_running(helper)) << "a process the child started outlived its command";
+  }
+}
+
+TEST(Process, OutputOfExactlyTheLimitIsKept) {
+  ProcessRequest request{"sh", {"-c", "head -c 1048576 /dev/zero"}};
+  request.output_limit = 1 << 20;
+  auto outcome = run_process(request);
+  EXPECT_EQ(outcome.state, ProcessOutcome::State::exited);
+  EXPECT_EQ(outcome.output, std::string(1 << 20, '\0'));
+}
+
 TEST(Process, WorkingDirectoryAndEnvironment) {
   test::TempDir dir;
   ProcessRequest request{"sh", {"-c", "pwd; echo $QV_PROBE"}};

@@ -1,4 +1,6 @@
 #pragma once
+#include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,12 +25,38 @@ struct GitOutput {
 /// Extra variables for one run, added to the inherited environment.
 using GitEnvironment = std::vector<std::pair<std::string, std::string>>;
 
+/// How long one git run may take unless its call says otherwise: enough
+/// for the status of a large work tree, short enough that a repository
+/// which makes git wait forever cannot hold a task worker.
+inline constexpr std::chrono::seconds git_time_limit{30};
+
+/// The most that one git run may print (both outputs together); a larger
+/// diff is not shown.
+inline constexpr std::size_t git_output_limit = std::size_t{64} << 20;
+
+struct GitRunOptions {
+  GitEnvironment environment;
+  std::chrono::seconds time_limit = git_time_limit;
+};
+
 /// Runs `git -C {repo_path} {arguments...}` found through PATH, with standard
-/// input closed and both outputs captured, and waits for it. No shell is
-/// involved and no time limit applies. Fails only when git cannot be started
-/// or waited for; a non-zero exit code is an answer, not a failure.
+/// input closed and both outputs captured, and waits for it. `arguments` are
+/// optional "-c name=value" pairs, then the subcommand and its own arguments.
+///
+/// The run is hardened (see git_hardening.h): before a subcommand that can
+/// reach the work tree, the index or a missing object, a `git config` run
+/// lists the filter drivers, submodules and transports that the
+/// repository's configuration names, and the run switches each of them off,
+/// together with every other way for the repository to make git start a
+/// program. No shell is involved.
+///
+/// Fails when git cannot be started or waited for, runs longer than the
+/// time limit or prints more than `git_output_limit` (git is then killed
+/// with everything it started); a non-zero exit code is an answer, not a
+/// failure. When the listing itself exits with an error, its outcome is
+/// the answer and the run does not happen.
 std::variant<GitOutput, GitFailure> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,
-                                            const GitEnvironment& environment = {});
+                                            const GitRunOptions& options = {});
 
 /// Checks that `repo_path` lies inside a Git work tree or repository.
 /// Answers the failure (with the "NOT_A_REPO|" code when it does not), or

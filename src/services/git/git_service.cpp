@@ -9,6 +9,8 @@ namespace qv {
 
 namespace {
 
+constexpr std::chrono::seconds git_commit_time_limit{60};
+
 std::string trimmed_text(std::string_view bytes) { return std::string(trim_whitespace(lossy_utf8(bytes))); }
 
 }  // namespace
@@ -19,7 +21,7 @@ std::variant<GitStatus, GitFailure> git_status(const std::string& repo_path) {
   // index lock to refresh stat data and the user's own git commands could
   // fail with "index.lock exists" while a poll runs.
   auto run = run_git(repo_path, {"-c", "core.quotepath=false", "status", "--porcelain=v1", "--branch"},
-                     {{"GIT_OPTIONAL_LOCKS", "0"}});
+                     {.environment = {{"GIT_OPTIONAL_LOCKS", "0"}}});
   if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0) return GitFailure{"读取 Git 状态失败: " + trimmed_text(result.error_output)};
@@ -37,7 +39,7 @@ std::variant<std::string, GitFailure> git_diff(const std::string& repo_path, con
   }
   // The path names one file as status printed it; a name such as ":(top)"
   // or "*.md" must not turn into pathspec magic or a pattern.
-  auto run = run_git(repo_path, arguments, {{"GIT_LITERAL_PATHSPECS", "1"}});
+  auto run = run_git(repo_path, arguments, {.environment = {{"GIT_LITERAL_PATHSPECS", "1"}}});
   if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0) return GitFailure{"读取 Git 差异失败: " + trimmed_text(result.error_output)};
@@ -66,7 +68,8 @@ std::variant<std::string, GitFailure> git_commit(const std::string& repo_path, c
   if (auto failure = ensure_repo(repo_path)) return *failure;
   const std::string trimmed(trim_whitespace(message));
   if (trimmed.empty()) return GitFailure{"提交信息不能为空"};
-  auto run = run_git(repo_path, {"commit", "-m", trimmed});
+  // A commit also rewrites the index of a large work tree.
+  auto run = run_git(repo_path, {"commit", "-m", trimmed}, {.time_limit = git_commit_time_limit});
   if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0) {

@@ -1,5 +1,6 @@
 # Sources and tests of this service.
 target_sources(quirevale_core PRIVATE
+  src/services/git/git_hardening.cpp
   src/services/git/git_runner.cpp
   src/services/git/git_service.cpp
   src/services/git/git_status.cpp

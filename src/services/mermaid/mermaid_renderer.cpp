@@ -38,6 +38,9 @@ std::variant<RenderResult, std::string> judge_outcome(const ProcessOutcome& outc
     case State::timed_out:
       return std::string(
           "MMDC_TIMEOUT|mmdc 渲染超时（超过 10 秒），进程已终止；请检查图表规模或 mermaid-cli 是否正常");
+    case State::output_too_large:
+      return "mmdc 输出过大（超过 " + std::to_string(mmdc_output_limit >> 20) +
+             " MiB），进程已终止；请检查图表规模或 mermaid-cli 是否正常";
     case State::exited:
     case State::signalled:
       break;
@@ -75,6 +78,7 @@ std::variant<RenderResult, std::string> render_mermaid(const MermaidRenderReques
   run.arguments = {"-i", "-", "-o", "-", "-t", theme};
   run.input = diagram_input(request.code);
   run.timeout = mmdc_time_limit;
+  run.output_limit = mmdc_output_limit;
   auto drawn = judge_outcome(run_process(run), program);
   if (auto* result = std::get_if<RenderResult>(&drawn)) {
     if (auto failure = cache.store_and_announce(diagram_kind, request.code, theme, result->svg, events))

@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <variant>
@@ -13,6 +14,10 @@ class RenderCache;
 
 /// Every mmdc run is bounded by this, counted from the end of its input.
 inline constexpr std::chrono::seconds mmdc_time_limit{10};
+
+/// The most that one mmdc run may print (both outputs together), well above
+/// any drawing a page can show; beyond it mmdc is killed and the render fails.
+inline constexpr std::size_t mmdc_output_limit = std::size_t{32} << 20;
 
 /// The bridge record {"svg": string, "cached": boolean}.
 struct RenderResult {
