@@ -105,6 +105,9 @@ std::optional<std::string> browser_failure(const ProcessOutcome& outcome, const 
       return std::string("导出 PDF 超时（30 秒）");
     case State::signalled:
       return std::string("浏览器导出 PDF 失败（进程被信号终止）");
+    case State::output_too_large:
+      // A printing browser says little; one that floods its pipes is broken.
+      return std::string("浏览器导出 PDF 失败（输出过多，进程已终止）");
     case State::exited:
       if (outcome.exit_code != 0) return "浏览器导出 PDF 失败（退出码 " + std::to_string(outcome.exit_code) + "）";
       return std::nullopt;
