@@ -69,7 +69,7 @@ std::variant<std::string, GitFailure> git_commit(const std::string& repo_path, c
   const std::string trimmed(trim_whitespace(message));
   if (trimmed.empty()) return GitFailure{"提交信息不能为空"};
   // A commit also rewrites the index of a large work tree.
-  auto run = run_git(repo_path, {"commit", "-m", trimmed}, {.time_limit = git_commit_time_limit});
+  auto run = run_git(repo_path, {"commit", "-m", trimmed}, {.environment = {}, .time_limit = git_commit_time_limit});
   if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0) {
