@@ -8,6 +8,9 @@ import { AlignedTable, TableParts } from './tableWithAlign';
 import { ImageWithLayout } from './imageWithLayout';
 import { imageInsertionExtensions } from './imageInsertion';
 import { MathInline } from './mathInline';
+import { ImageInline } from './imageInline';
+import { HtmlInline } from './htmlInline';
+import { FootnoteReference } from './footnoteReference';
 import { MathBlock } from './mathBlock';
 import { Mermaid } from './mermaid';
 import { MermaidFence } from './mermaidFence';
@@ -73,6 +76,9 @@ export function editorExtensions(options: EditorExtensionOptions = {}): Extensio
     ImageWithLayout,
     ...imageInsertionExtensions(),
     MathInline,
+    ImageInline,
+    HtmlInline,
+    FootnoteReference,
     MathBlock,
     Mermaid,
     MermaidFence,
