@@ -49,12 +49,38 @@ export function editedSource(block: JsonObject): string | null {
   }
 }
 
-function applyTextEdit(block: JsonNode, source: string, storedHash: string): string | null {
-  const { seeds, addresses } = referencesOf(block);
+/** A stored source read again, with where each of its characters came from. */
+interface ReadAgain {
+  before: JsonNode | null;
+  places: Map<JsonNode, CharacterPlaces>;
+}
+
+// Typing goes on in one block for a while, and every write after a pause
+// edits the same stored source again: the last few are kept read.
+const recentlyRead = new Map<string, ReadAgain>();
+const RECENT_LIMIT = 8;
+
+function readAgain(source: string, seeds: DefinitionSeeds, addresses: Map<string, string>): ReadAgain {
+  const key = `${stableStringify([seeds.links, seeds.footnotes, [...addresses]])}\u0000${source}`;
+  const known = recentlyRead.get(key);
+  if (known) {
+    recentlyRead.delete(key);
+    recentlyRead.set(key, known);
+    return known;
+  }
   const places = new Map<JsonNode, CharacterPlaces>();
   const before = readBlockAlone(source, seeds, addresses, (target, offset, syntax, value, kind) => {
     recordPlaces(places, target, offset, source, syntax, value, kind);
   });
+  const read = { before, places };
+  recentlyRead.set(key, read);
+  if (recentlyRead.size > RECENT_LIMIT) recentlyRead.delete(recentlyRead.keys().next().value!);
+  return read;
+}
+
+function applyTextEdit(block: JsonNode, source: string, storedHash: string): string | null {
+  const { seeds, addresses } = referencesOf(block);
+  const { before, places } = readAgain(source, seeds, addresses);
   if (!before || blockHash(before) !== storedHash) return null;
   const pairs: [JsonNode, JsonNode][] = [];
   if (!sameShape(before, block, pairs)) return null;
