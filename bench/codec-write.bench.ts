@@ -4,7 +4,7 @@ import { test } from 'vitest';
 import { markdownToDocument } from '../ui/codec/read/markdownToDocument';
 import type { JsonDoc, JsonNode } from '../ui/codec/types';
 import { blockToMdast } from '../ui/codec/write/blockToMdast';
-import { MarkdownPieceCache, documentToMarkdown } from '../ui/codec/write/documentToMarkdown';
+import { MarkdownPieceCache, documentToMarkdown, writeBlockPiece } from '../ui/codec/write/documentToMarkdown';
 import { WRITER_OPTIONS } from '../ui/codec/write/markdownWriter';
 import { corpusSample } from '../ui/codec/write/tests/corpus';
 import remarkFrontmatter from 'remark-frontmatter';
@@ -48,6 +48,24 @@ function withOneBlockEdited(doc: JsonDoc, index: number): JsonDoc {
   return { ...doc, content };
 }
 
+/** A copy of `doc` whose block at `index` has one word typed into its last text, as the editor would change it. */
+function withOneWordTyped(doc: JsonDoc, index: number, forgetSource: boolean): JsonDoc {
+  const block = structuredClone(doc.content[index]);
+  const texts: JsonNode[] = [];
+  const visit = (node: JsonNode) => {
+    if (node.type === 'text') texts.push(node);
+    for (const child of node.content ?? []) visit(child);
+  };
+  visit(block);
+  const last = texts[texts.length - 1];
+  last.text = `${last.text} typed`;
+  // Without its fingerprint the block cannot be edited in place and goes through the writer.
+  if (forgetSource) block.attrs = { ...block.attrs, sourceHash: null };
+  const content = [...doc.content];
+  content[index] = block;
+  return { ...doc, content };
+}
+
 /** `copies` times the blocks of `doc`, each a distinct object, as a larger document. */
 function repeated(doc: JsonDoc, copies: number): JsonDoc {
   const content: JsonNode[] = [];
@@ -71,6 +89,18 @@ function measure(label: string, doc: JsonDoc): void {
   const oneEdit = timed(() => documentToMarkdown(edited));
   // Every run hands over a fresh edited block, so exactly one block is new to the cache.
   const cached = timed(() => cache.write(entries(withOneBlockEdited(doc, index))), 25);
+  // The paragraph with the most inline nodes (links, emphasis, code): the most markup to keep.
+  let typedIndex = 0;
+  doc.content.forEach((block, i) => {
+    if (block.type === 'paragraph' && (block.content?.length ?? 0) > (doc.content[typedIndex].content?.length ?? 0)) typedIndex = i;
+  });
+  const surgical = withOneWordTyped(doc, typedIndex, false);
+  const surgicalText = documentToMarkdown(surgical);
+  if (surgicalText.length !== text.length + ' typed'.length) throw new Error('the typed word was not written in place');
+  const inPlace = timed(() => cache.write(entries(withOneWordTyped(doc, typedIndex, false))), 25);
+  const rewritten = timed(() => cache.write(entries(withOneWordTyped(doc, typedIndex, true))), 25);
+  const pieceInPlace = timed(() => writeBlockPiece(withOneWordTyped(doc, typedIndex, false).content[typedIndex], null), 25);
+  const pieceAnew = timed(() => writeBlockPiece(withOneWordTyped(doc, typedIndex, true).content[typedIndex], null), 25);
   console.log(
     [
       `${label}: ${(text.length / 1e6).toFixed(2)} M characters, ${doc.content.length} top-level blocks`,
@@ -78,6 +108,11 @@ function measure(label: string, doc: JsonDoc): void {
       `  documentToMarkdown, unedited                                   ${ms(unedited)}   (${(whole / unedited).toFixed(1)}x cheaper)`,
       `  documentToMarkdown, one block edited                          ${ms(oneEdit)}   (${(whole / oneEdit).toFixed(1)}x cheaper)`,
       `  piece cache by block identity, one block edited                ${ms(cached)}   (${(whole / cached).toFixed(0)}x cheaper)`,
+      `  piece cache, one word typed into a ${doc.content[typedIndex].content?.length}-node paragraph:`,
+      `    whole write, block written in place (surgical path)          ${ms(inPlace)}`,
+      `    whole write, block written anew (writer path)                ${ms(rewritten)}`,
+      `    the block alone, in place                                    ${ms(pieceInPlace)}`,
+      `    the block alone, anew                                        ${ms(pieceAnew)}`,
     ].join('\n'),
   );
 }

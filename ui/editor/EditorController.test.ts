@@ -6,7 +6,7 @@ import { editorEnvironment } from './environment';
 import { LINK_OPEN_FAILED, mountEditor, type EditorSessionLink } from './mountEditor';
 import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
 
-const DEGRADING = 'text with <b>html</b>\n';
+const DEGRADING = '[a]: /x\n\n[b]: /y\n';
 
 let editors: Editor[] = [];
 afterEach(() => {
@@ -95,7 +95,7 @@ describe('with an editor', () => {
 
   it('diagnostics are those of the last load', () => {
     controller.setMarkdown(DEGRADING);
-    expect(controller.diagnostics).toEqual(['行内 HTML 已按纯文本保留。', '行内 HTML 已按纯文本保留。']);
+    expect(controller.diagnostics).toEqual(['无法识别的块级语法「definition」已作为源码块保留。', '无法识别的块级语法「definition」已作为源码块保留。']);
     controller.setMarkdown('clean\n');
     expect(controller.diagnostics).toEqual([]);
     controller.setMarkdown(DEGRADING);

@@ -8,6 +8,9 @@ import { AlignedTable, TableParts } from './tableWithAlign';
 import { ImageWithLayout } from './imageWithLayout';
 import { imageInsertionExtensions } from './imageInsertion';
 import { MathInline } from './mathInline';
+import { ImageInline } from './imageInline';
+import { HtmlInline } from './htmlInline';
+import { FootnoteReference } from './footnoteReference';
 import { MathBlock } from './mathBlock';
 import { Mermaid } from './mermaid';
 import { MermaidFence } from './mermaidFence';
@@ -83,6 +86,9 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     ImageWithLayout,
     ...imageInsertionExtensions(),
     MathInline.configure({ render: env.render }),
+    ImageInline,
+    HtmlInline,
+    FootnoteReference,
     MathBlock.configure({ render: env.render }),
     Mermaid,
     MermaidFence,

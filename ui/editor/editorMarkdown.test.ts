@@ -56,11 +56,39 @@ describe('Markdown through the editor', () => {
     expect(controller.getMarkdown()).toBe('- [x] a\n');
   });
 
-  it('an edited block is rewritten and its neighbours keep their source', () => {
+  it('typing into a block changes only the typed text, its spelling and its neighbours stay', () => {
     const { editor, controller } = load('* one\n\n__two__\n\n* three\n');
     cursorAtEndOf(editor, 'two');
     typeText(editor, '!');
-    expect(controller.getMarkdown()).toBe('* one\n\n**two!**\n\n* three\n');
+    expect(controller.getMarkdown()).toBe('* one\n\n__two!__\n\n* three\n');
+  });
+
+  it('the mended inline forms load into the editor and come back as they were', () => {
+    const text = [
+      '---\nt: 1\n---\n# Badges',
+      '[![B](i.svg)](https://h.example) ![a][i] Text[^1] <kbd>Ctrl</kbd> **`code`** [t][a]',
+      '```js title=x\r\nlet a\r\n```',
+      '- loose\n\n- list',
+      '[a]: https://x.example\n[i]: p.png\n\n[^1]: note',
+    ].join('\n\n\n');
+    const { editor, controller } = load(text);
+    expect(controller.diagnostics.filter((d) => !d.includes('definition') && !d.includes('footnoteDefinition'))).toEqual([]);
+    expect(controller.getMarkdown()).toBe(text);
+    const badge = editor.state.doc.child(2).child(0);
+    expect(badge.type.name).toBe('imageInline');
+    expect(badge.marks.find((m) => m.type.name === 'link')?.attrs.href).toBe('https://h.example');
+    let codeMarks: string[] = [];
+    editor.state.doc.descendants((node) => {
+      if (node.isText && node.text === 'code') codeMarks = node.marks.map((m) => m.type.name).sort();
+    });
+    expect(codeMarks).toEqual(['bold', 'code']);
+    let afterText = -1;
+    editor.state.doc.descendants((node, pos) => {
+      if (afterText < 0 && node.isText && node.text!.includes('Text')) afterText = pos + node.text!.indexOf('Text') + 4;
+    });
+    placeCursor(editor, afterText);
+    typeText(editor, 's');
+    expect(controller.getMarkdown()).toBe(text.replace('Text[^1]', 'Texts[^1]'));
   });
 
   it('a split paragraph writes its second half anew', () => {

@@ -69,7 +69,9 @@ describe('splitting and pasting', () => {
     const e = open();
     e.view.pasteHTML('<div data-type="mermaid" data-code="graph TD; A--&gt;B" data-theme="" data-source="x"><pre>graph</pre></div>');
     const mermaid = e.getJSON().content!.find((n) => n.type === 'mermaid');
-    expect(mermaid?.attrs).toEqual({ code: 'graph TD; A-->B', theme: null, source: null, sourceHash: null });
+    expect(mermaid?.attrs).toEqual({
+      code: 'graph TD; A-->B', theme: null, meta: null, source: null, sourceHash: null, sourceBefore: null, sourceAfter: null, sourceNext: null,
+    });
   });
 
   it('a source block copied inside the editor keeps its kind and text', () => {
@@ -82,7 +84,9 @@ describe('splitting and pasting', () => {
     const other = open();
     other.view.pasteHTML(html);
     const raw = other.getJSON().content!.find((n) => n.type === 'rawBlock');
-    expect(raw?.attrs).toEqual({ mdastType: 'definition', source: '[a]: /u', sourceHash: null });
+    expect(raw?.attrs).toEqual({
+      mdastType: 'definition', source: '[a]: /u', sourceHash: null, sourceBefore: null, sourceAfter: null, sourceNext: null,
+    });
   });
 });
 

@@ -4,6 +4,7 @@
 // without them, because it was not read from that text.
 import { getExtensionField, type AnyExtension, type Attributes, type Extensions } from '@tiptap/core';
 import { SOURCE_TRACKED_TYPES } from '../codec/types';
+import { MARKDOWN_ATTRIBUTES } from './markdownAttributes';
 import { SplitSourceReset } from './splitSourceReset';
 
 export { SOURCE_TRACKED_TYPES };
@@ -20,13 +21,19 @@ function sourceAttribute() {
 export const SOURCE_ATTRIBUTES: Attributes = {
   source: sourceAttribute(),
   sourceHash: sourceAttribute(),
+  // What lay between the block and its neighbours in the file.
+  sourceBefore: sourceAttribute(),
+  sourceAfter: sourceAttribute(),
+  sourceNext: sourceAttribute(),
 };
 
 function withSourceAttributesOne(extension: AnyExtension): AnyExtension {
-  if (extension.type === 'node' && SOURCE_TRACKED_TYPES.has(extension.name)) {
+  const tracked = extension.type === 'node' && SOURCE_TRACKED_TYPES.has(extension.name);
+  const spelling = extension.type !== 'extension' ? MARKDOWN_ATTRIBUTES[extension.name] : undefined;
+  if (tracked || spelling) {
     return extension.extend({
       addAttributes(this: { parent?: () => Attributes }) {
-        return { ...(this.parent?.() ?? {}), ...SOURCE_ATTRIBUTES };
+        return { ...(this.parent?.() ?? {}), ...spelling, ...(tracked ? SOURCE_ATTRIBUTES : {}) };
       },
     });
   }
@@ -47,9 +54,11 @@ function wrapAll(list: Extensions): Extensions {
 }
 
 /**
- * Gives the source-tracked node types `source` and `sourceHash` (default null,
+ * Gives the source-tracked node types `source`, `sourceHash` and the
+ * separator attributes (default null,
  * not rendered, not parsed from HTML, not kept on split), overriding any
- * attribute of that name; descends into extensions that contain others. Adds
+ * attribute of that name, and the types in `MARKDOWN_ATTRIBUTES` their
+ * spelling attributes; descends into extensions that contain others. Adds
  * the plugin that clears them on the second half of a split.
  */
 export function withSourceAttributes(list: Extensions): Extensions {

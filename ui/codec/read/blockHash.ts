@@ -6,8 +6,8 @@ import { tableAlignments } from './tableAlignments';
 /** The attributes that decide whether a block of these types changed; all others are presentation. */
 const COUNTED_ATTRIBUTES: Readonly<Record<string, readonly string[]>> = {
   paragraph: [],
-  bulletList: [],
-  taskList: [],
+  bulletList: ['spread'],
+  taskList: ['spread'],
   listItem: [],
   blockquote: [],
   horizontalRule: [],
@@ -15,15 +15,15 @@ const COUNTED_ATTRIBUTES: Readonly<Record<string, readonly string[]>> = {
   tableCell: [],
   tableHeader: [],
   heading: ['level'],
-  orderedList: ['start'],
+  orderedList: ['start', 'spread'],
   taskItem: ['checked'],
-  codeBlock: ['language'],
+  codeBlock: ['language', 'meta'],
   image: ['src', 'alt', 'title'],
   mathBlock: ['latex'],
   mathInline: ['latex'],
-  mermaid: ['code'],
+  mermaid: ['code', 'meta'],
   rawBlock: ['mdastType'],
-  link: ['href'],
+  link: ['href', 'reference'],
 };
 
 /** The canonical form of a node or mark: only what decides whether it changed. */
@@ -78,19 +78,27 @@ function canonicalAttributes(node: JsonNode | JsonMark): Record<string, unknown>
     for (const key of counted) {
       const value = source[key];
       if (value === null || value === undefined) continue;
-      result[key] = value;
+      result[key] = key === 'reference' ? referenceTarget(value) : value;
       any = true;
     }
   } else {
     for (const key of Object.keys(source)) {
-      if (key === 'source' || key === 'sourceHash') continue;
+      if (key === 'source' || key === 'sourceHash' || key === 'sourceBefore' || key === 'sourceAfter' || key === 'sourceNext') continue;
       const value = source[key];
       if (value === null || value === undefined) continue;
-      result[key] = value;
+      result[key] = key === 'reference' ? referenceTarget(value) : value;
       any = true;
     }
   }
   return any ? result : undefined;
+}
+
+// `[t][a]`, `[a][]` and `[a]` are the same link to the same definition: only
+// the label and the address it stood for count, not which form spelled it.
+function referenceTarget(value: unknown): unknown {
+  if (typeof value !== 'object' || value === null) return value;
+  const { label, href } = value as { label?: unknown; href?: unknown };
+  return { label, href };
 }
 
 function compareTypeNames(a: unknown, b: unknown): number {

@@ -9,6 +9,8 @@ import type { SyntaxNode } from './syntaxNode';
 export interface ParsedPiece {
   source: SourceText;
   tree: SyntaxNode;
+  /** Where the piece starts in the whole text. */
+  offset: number;
 }
 
 /**
@@ -42,7 +44,7 @@ export function readInPieces<R>(
   if (cuts.length === 0) {
     const tree = parseMarkdownTree(text);
     shapes.set(text, pieceShapeOf(text, tree));
-    return [readPiece({ source: sourceTextOf(text), tree })];
+    return [readPiece({ source: sourceTextOf(text), tree, offset: 0 })];
   }
 
   const candidates = scanDefinitionCandidates(text);
@@ -55,7 +57,8 @@ export function readInPieces<R>(
     for (const id of labels.definedFootnotes) definedFootnotes.add(id);
   }
   const exact: DefinitionSeeds = { links: [...definedLinks], footnotes: [...definedFootnotes] };
-  const reread = (piece: ReadPiece<R>) => readPiece({ source: piece.source, tree: parseMarkdownPiece(piece.source.text, exact) });
+  const reread = (piece: ReadPiece<R>) =>
+    readPiece({ source: piece.source, tree: parseMarkdownPiece(piece.source.text, exact), offset: piece.offset });
 
   if (!containsAll(candidates.links, definedLinks) || !containsAll(candidates.footnotes, definedFootnotes)) {
     // The scan missed a definition (a label broken over quoted lines, say):
@@ -73,6 +76,7 @@ export function readInPieces<R>(
 /** A piece once read: its text and labels stay for a possible second parse; its tree is gone. */
 interface ReadPiece<R> {
   source: SourceText;
+  offset: number;
   labels: PieceLabels;
   result: R;
 }
@@ -104,7 +108,7 @@ function readValidPieces<R>(
     cutIndex++;
     if (end < text.length && !shape.closedAtEnd) continue;
     const labels = pieceLabels(tree, (node) => sourceSlice(source, node));
-    pieces.push({ source, labels, result: readPiece({ source, tree }) });
+    pieces.push({ source, offset: start, labels, result: readPiece({ source, tree, offset: start }) });
     start = end;
     if (end >= text.length) break;
   }

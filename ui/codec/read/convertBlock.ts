@@ -27,7 +27,7 @@ export function convertBlock(
     case 'list':
       return convertList(node, depth, context);
     case 'code':
-      return convertCode(node);
+      return convertCode(node, context);
     case 'thematicBreak':
       return { type: 'horizontalRule' };
     case 'table':
@@ -38,6 +38,7 @@ export function convertBlock(
     case 'html':
       return rawBlock(node, node.type, topLevel, context);
     default:
+      if (node.type === 'definition') rememberDefinition(node, context);
       context.diagnostics.push(messages.unknownBlock(node.type));
       return rawBlock(node, node.type, topLevel, context);
   }
@@ -61,14 +62,21 @@ function convertParagraph(node: SyntaxNode, depth: number, topLevel: boolean, co
   return withContent({ type: 'paragraph' }, convertInline(children, depth + 1, context));
 }
 
-function convertCode(node: SyntaxNode): JsonNode {
+function convertCode(node: SyntaxNode, context: ConversionContext): JsonNode {
   const code = textOf(node.value);
   const language = typeof node.lang === 'string' && node.lang !== '' ? node.lang : null;
+  // What follows the language in the info string (`title=x`): kept so that a
+  // rewritten fence still carries it.
+  const meta = typeof node.meta === 'string' && node.meta !== '' ? node.meta : null;
   if (language !== null && language.toLowerCase() === 'mermaid') {
-    return { type: 'mermaid', attrs: { code, theme: null } };
+    return { type: 'mermaid', attrs: meta === null ? { code, theme: null } : { code, theme: null, meta } };
   }
-  const block: JsonNode = { type: 'codeBlock', attrs: { language } };
-  if (code !== '') block.content = [{ type: 'text', text: code }];
+  const block: JsonNode = { type: 'codeBlock', attrs: meta === null ? { language } : { language, meta } };
+  if (code !== '') {
+    const text: JsonNode = { type: 'text', text: code };
+    block.content = [text];
+    context.trace?.(text, 0, node, code, 'code');
+  }
   return block;
 }
 
@@ -81,12 +89,24 @@ function convertList(node: SyntaxNode, depth: number, context: ConversionContext
       ? { type: 'taskItem', attrs: { checked: item.checked === true }, content }
       : { type: 'listItem', content };
   });
-  if (isTaskList) return { type: 'taskList', content: converted };
+  // A loose list (blank lines between or inside its items) stays loose when written anew.
+  const spread = node.spread === true ? { spread: true } : {};
+  if (isTaskList) return withAttrs({ type: 'taskList', content: converted }, spread);
   if (node.ordered === true) {
     const start = typeof node.start === 'number' ? node.start : 1;
-    return { type: 'orderedList', attrs: { start }, content: converted };
+    return { type: 'orderedList', attrs: { start, ...spread }, content: converted };
   }
-  return { type: 'bulletList', content: converted };
+  return withAttrs({ type: 'bulletList', content: converted }, spread);
+}
+
+function withAttrs(node: JsonNode, attrs: Record<string, unknown>): JsonNode {
+  if (Object.keys(attrs).length > 0) node.attrs = attrs;
+  return node;
+}
+
+function rememberDefinition(node: SyntaxNode, context: ConversionContext): void {
+  if (typeof node.identifier !== 'string' || context.definitions.has(node.identifier)) return;
+  context.definitions.set(node.identifier, textOf(node.url));
 }
 
 function convertListItemChildren(item: SyntaxNode, depth: number, context: ConversionContext): JsonNode[] {

@@ -1,5 +1,5 @@
 import type { JsonMark, JsonNode } from '../types';
-import type { ConversionContext } from './conversionContext';
+import type { ConversionContext, TracedKind } from './conversionContext';
 import { MAX_INLINE_DEPTH, ReadFailure, messages } from './diagnostics';
 import { sourceSlice } from './sourceText';
 import type { SyntaxNode } from './syntaxNode';
@@ -31,7 +31,7 @@ function convertInto(
   for (const node of nodes) {
     switch (node.type) {
       case 'text':
-        appendText(output, textOf(node.value), marks);
+        appendTraced(output, textOf(node.value), marks, node, 'text', context);
         break;
       case 'strong':
         convertInto(output, node.children ?? [], depth + 1, [...marks, BOLD], context);
@@ -43,19 +43,18 @@ function convertInto(
         convertInto(output, node.children ?? [], depth + 1, [...marks, STRIKE], context);
         break;
       case 'inlineCode':
-        appendText(output, textOf(node.value), [...marks, CODE]);
+        appendTraced(output, textOf(node.value), [...marks, CODE], node, 'inlineCode', context);
         break;
       case 'link':
-      case 'linkReference':
         convertInto(output, node.children ?? [], depth + 1, [...marks, linkMark(node.url)], context);
         break;
-      case 'image':
-      case 'imageReference': {
-        context.diagnostics.push(messages.inlineImage);
-        const label = typeof node.alt === 'string' ? node.alt : textOf(node.url);
-        appendText(output, label, [...marks, linkMark(node.url)]);
+      case 'linkReference':
+        convertInto(output, node.children ?? [], depth + 1, [...marks, referenceLinkMark(node, context)], context);
         break;
-      }
+      case 'image':
+      case 'imageReference':
+        output.push(withMarks(inlineImage(node, context), marks));
+        break;
       case 'inlineMath':
         output.push(withMarks({ type: 'mathInline', attrs: { latex: textOf(node.value) } }, marks));
         break;
@@ -63,8 +62,10 @@ function convertInto(
         output.push(withMarks({ type: 'hardBreak' }, marks));
         break;
       case 'html':
-        context.diagnostics.push(messages.inlineHtml);
-        appendText(output, inlineHtmlText(node, context), marks);
+        output.push(withMarks({ type: 'htmlInline', attrs: { html: inlineHtmlText(node, context) } }, marks));
+        break;
+      case 'footnoteReference':
+        output.push(withMarks({ type: 'footnoteReference', attrs: { label: labelOf(node) } }, marks));
         break;
       default:
         context.diagnostics.push(messages.unknownInline(node.type));
@@ -86,6 +87,62 @@ function linkMark(url: unknown): JsonMark {
   return { type: 'link', attrs: { href: textOf(url) } };
 }
 
+/**
+ * How a reference was written (`full` `[t][label]`, `collapsed` `[t][]` or
+ * `shortcut` `[t]`), its label, and the address it stood for when read: the
+ * writer spells the reference again only while the address is unchanged.
+ */
+export interface ReferenceForm {
+  type: string;
+  label: string;
+  href: string;
+}
+
+function referenceFormOf(node: SyntaxNode): ReferenceForm {
+  const type = node.referenceType === 'collapsed' || node.referenceType === 'shortcut' ? node.referenceType : 'full';
+  return { type, label: labelOf(node), href: '' };
+}
+
+function labelOf(node: SyntaxNode): string {
+  if (typeof node.label === 'string') return node.label;
+  return textOf(node.identifier);
+}
+
+// The address lives in a definition that may come later in the document; it
+// is filled in once every definition has been read.
+function referenceLinkMark(node: SyntaxNode, context: ConversionContext): JsonMark {
+  const reference = referenceFormOf(node);
+  const attrs: Record<string, unknown> = { href: '', reference };
+  context.references.push({
+    identifier: textOf(node.identifier),
+    resolve(address) {
+      attrs.href = address;
+      reference.href = address;
+    },
+  });
+  return { type: 'link', attrs };
+}
+
+function inlineImage(node: SyntaxNode, context: ConversionContext): JsonNode {
+  const attrs: Record<string, unknown> = {
+    src: textOf(node.url),
+    alt: textOf(node.alt),
+    title: typeof node.title === 'string' ? node.title : null,
+  };
+  if (node.type === 'imageReference') {
+    const reference = referenceFormOf(node);
+    attrs.reference = reference;
+    context.references.push({
+      identifier: textOf(node.identifier),
+      resolve(address) {
+        attrs.src = address;
+        reference.href = address;
+      },
+    });
+  }
+  return { type: 'imageInline', attrs };
+}
+
 function withMarks(node: JsonNode, marks: readonly JsonMark[]): JsonNode {
   if (marks.length > 0) node.marks = [...marks];
   return node;
@@ -93,6 +150,20 @@ function withMarks(node: JsonNode, marks: readonly JsonMark[]): JsonNode {
 
 function textOf(value: unknown): string {
   return typeof value === 'string' ? value : '';
+}
+
+function appendTraced(
+  output: JsonNode[],
+  text: string,
+  marks: readonly JsonMark[],
+  node: SyntaxNode,
+  kind: TracedKind,
+  context: ConversionContext,
+): void {
+  appendText(output, text, marks);
+  if (!context.trace || text === '') return;
+  const target = output[output.length - 1];
+  context.trace(target, (target.text ?? '').length - text.length, node, text, kind);
 }
 
 /** Appends text, extending the previous text node when it carries exactly the same marks. */
@@ -111,12 +182,18 @@ function sameMarks(a: readonly JsonMark[], b: readonly JsonMark[]): boolean {
   for (let i = 0; i < a.length; i++) {
     if (a[i].type !== b[i].type) return false;
     if (hrefOf(a[i]) !== hrefOf(b[i])) return false;
+    if (referenceKey(a[i]) !== referenceKey(b[i])) return false;
   }
   return true;
 }
 
 function hrefOf(mark: JsonMark): unknown {
   return mark.attrs?.href;
+}
+
+function referenceKey(mark: JsonMark): string | null {
+  const reference = mark.attrs?.reference as ReferenceForm | undefined;
+  return reference ? `${reference.type}\n${reference.label}` : null;
 }
 
 /** A node's plain text: its value, else its alt text, else its children's plain texts run together. */

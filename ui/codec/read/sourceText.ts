@@ -56,13 +56,19 @@ function stripContainerPrefix(line: string, column: number): string {
  * as different code.
  */
 export function blockSourceSlice(source: SourceText, node: SyntaxNode): string {
+  const range = blockSourceRange(source, node);
+  return range ? source.text.slice(range[0], range[1]) : '';
+}
+
+/** Where `blockSourceSlice` takes its text from, as indices of `source.text`; null without offsets. */
+export function blockSourceRange(source: SourceText, node: SyntaxNode): [number, number] | null {
   const start = startOffset(node);
   const end = endOffset(node);
-  if (start === undefined || end === undefined) return '';
+  if (start === undefined || end === undefined) return null;
   const text = source.text;
   let from = source.base + start;
   let i = from;
   while (i > source.base && (text.charCodeAt(i - 1) === 0x20 || text.charCodeAt(i - 1) === 0x09)) i--;
   if (i === source.base || text.charCodeAt(i - 1) === 0x0a || text.charCodeAt(i - 1) === 0x0d) from = i;
-  return text.slice(from, source.base + end);
+  return [from, source.base + end];
 }

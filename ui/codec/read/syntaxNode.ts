@@ -21,6 +21,9 @@ export interface SyntaxNode {
   align?: unknown;
   label?: unknown;
   identifier?: unknown;
+  referenceType?: unknown;
+  meta?: unknown;
+  spread?: unknown;
 }
 
 /** Start offset of a node, or undefined when the parser gave none. */

@@ -2,12 +2,10 @@ import { describe, expect, test } from 'vitest';
 import { blockHash, documentStats, markdownToDocument, tableAlignments } from '../index';
 import type { JsonNode } from '../types';
 
-const IMAGE_MESSAGE = '行内图片已降级为链接文本（图片与文本混排时无法保留块级图片）。';
-
 /** A top-level block without its source attributes, for comparing shapes. */
 function shape(node: JsonNode): JsonNode {
   if (!node.attrs) return node;
-  const { source, sourceHash: _hash, ...rest } = node.attrs;
+  const { source, sourceHash: _hash, sourceBefore: _before, sourceAfter: _after, sourceNext: _next, ...rest } = node.attrs;
   // A raw block's source is its content as well.
   if (node.type === 'rawBlock') rest.source = source;
   const copy: JsonNode = { ...node };
@@ -26,7 +24,7 @@ describe('markdownToDocument: blocks', () => {
     ['setext heading', 'Title\n===', [{ type: 'heading', attrs: { level: 1 }, content: [{ type: 'text', text: 'Title' }] }]],
     ['block image', '![a](p.png)', [{ type: 'image', attrs: { src: 'p.png', alt: 'a', title: null, width: null, align: null } }]],
     ['block image with title', '![a](p.png "T")', [{ type: 'image', attrs: { src: 'p.png', alt: 'a', title: 'T', width: null, align: null } }]],
-    ['fence with info string', '```js title=x\nlet a\n```', [{ type: 'codeBlock', attrs: { language: 'js' }, content: [{ type: 'text', text: 'let a' }] }]],
+    ['fence with info string', '```js title=x\nlet a\n```', [{ type: 'codeBlock', attrs: { language: 'js', meta: 'title=x' }, content: [{ type: 'text', text: 'let a' }] }]],
     ['empty fence', '```\n```', [{ type: 'codeBlock', attrs: { language: null } }]],
     ['indented code', '    x = 1', [{ type: 'codeBlock', attrs: { language: null }, content: [{ type: 'text', text: 'x = 1' }] }]],
     ['mermaid fence', '```mermaid\ngraph TD\n```', [{ type: 'mermaid', attrs: { code: 'graph TD', theme: null } }]],
@@ -142,36 +140,58 @@ describe('markdownToDocument: inline content', () => {
 describe('markdownToDocument: diagnostics', () => {
   const cases: Array<[string, string, string[], (doc: JsonNode[]) => void]> = [
     ['definition and reference link', '[t][a]\n\n[a]: /x', ['无法识别的块级语法「definition」已作为源码块保留。'], (doc) => {
-      expect(doc[0].content).toEqual([{ type: 'text', text: 't', marks: [{ type: 'link', attrs: { href: '' } }] }]);
+      const reference = { type: 'full', label: 'a', href: '/x' };
+      expect(doc[0].content).toEqual([{ type: 'text', text: 't', marks: [{ type: 'link', attrs: { href: '/x', reference } }] }]);
       expect(shape(doc[1])).toEqual({ type: 'rawBlock', attrs: { mdastType: 'definition', source: '[a]: /x' } });
     }],
-    ['footnote reference and definition', 'a[^1]\n\n[^1]: note', [
-      '无法识别的行内语法「footnoteReference」已按纯文本保留。',
-      '无法识别的块级语法「footnoteDefinition」已作为源码块保留。',
-    ], (doc) => {
-      expect(doc[0].content).toEqual([{ type: 'text', text: 'a' }]);
+    ['collapsed and shortcut references, defined after their use', '[A][] [b]\n\n[a]: /x\n[B]: /y', ['无法识别的块级语法「definition」已作为源码块保留。', '无法识别的块级语法「definition」已作为源码块保留。'], (doc) => {
+      expect(doc[0].content).toEqual([
+        { type: 'text', text: 'A', marks: [{ type: 'link', attrs: { href: '/x', reference: { type: 'collapsed', label: 'A', href: '/x' } } }] },
+        { type: 'text', text: ' ' },
+        { type: 'text', text: 'b', marks: [{ type: 'link', attrs: { href: '/y', reference: { type: 'shortcut', label: 'b', href: '/y' } } }] },
+      ]);
+    }],
+    ['footnote reference and definition', 'a[^1]\n\n[^1]: note', ['无法识别的块级语法「footnoteDefinition」已作为源码块保留。'], (doc) => {
+      expect(doc[0].content).toEqual([{ type: 'text', text: 'a' }, { type: 'footnoteReference', attrs: { label: '1' } }]);
       expect(doc[1].attrs?.mdastType).toBe('footnoteDefinition');
     }],
-    ['image with text', '![a](p.png) more', [IMAGE_MESSAGE], (doc) => {
+    ['image with text', '![a](p.png) more', [], (doc) => {
       expect(doc[0].content).toEqual([
-        { type: 'text', text: 'a', marks: [{ type: 'link', attrs: { href: 'p.png' } }] },
+        { type: 'imageInline', attrs: { src: 'p.png', alt: 'a', title: null } },
         { type: 'text', text: ' more' },
       ]);
     }],
-    ['image in a block quote', '> ![a](p.png)', [IMAGE_MESSAGE], (doc) => {
-      expect(doc[0].content?.[0].content).toEqual([{ type: 'text', text: 'a', marks: [{ type: 'link', attrs: { href: 'p.png' } }] }]);
+    ['image in a block quote', '> ![a](p.png)', [], (doc) => {
+      expect(doc[0].content?.[0].content).toEqual([{ type: 'imageInline', attrs: { src: 'p.png', alt: 'a', title: null } }]);
     }],
-    ['image in a list item', '- ![a](p.png)', [IMAGE_MESSAGE], (doc) => {
+    ['image in a list item', '- ![a](p.png)', [], (doc) => {
       expect(doc[0].type).toBe('bulletList');
     }],
-    ['two inline images, one without alt text', '![](a.png) ![b](b.png)', [IMAGE_MESSAGE, IMAGE_MESSAGE], (doc) => {
+    ['two inline images, one without alt text', '![](a.png) ![b](b.png)', [], (doc) => {
       expect(doc[0].content).toEqual([
+        { type: 'imageInline', attrs: { src: 'a.png', alt: '', title: null } },
         { type: 'text', text: ' ' },
-        { type: 'text', text: 'b', marks: [{ type: 'link', attrs: { href: 'b.png' } }] },
+        { type: 'imageInline', attrs: { src: 'b.png', alt: 'b', title: null } },
       ]);
     }],
-    ['inline html', 'a <b>x</b>', ['行内 HTML 已按纯文本保留。', '行内 HTML 已按纯文本保留。'], (doc) => {
-      expect(doc[0].content).toEqual([{ type: 'text', text: 'a <b>x</b>' }]);
+    ['linked image without alt text, alone in its paragraph', '[![](logo.png)](https://h.example)', [], (doc) => {
+      expect(doc[0].content).toEqual([
+        { type: 'imageInline', attrs: { src: 'logo.png', alt: '', title: null }, marks: [{ type: 'link', attrs: { href: 'https://h.example' } }] },
+      ]);
+    }],
+    ['image by reference', '![a][i] x\n\n[i]: p.png', ['无法识别的块级语法「definition」已作为源码块保留。'], (doc) => {
+      expect(doc[0].content?.[0]).toEqual({ type: 'imageInline', attrs: { src: 'p.png', alt: 'a', title: null, reference: { type: 'full', label: 'i', href: 'p.png' } } });
+    }],
+    ['inline html', 'a <b>x</b>', [], (doc) => {
+      expect(doc[0].content).toEqual([
+        { type: 'text', text: 'a ' },
+        { type: 'htmlInline', attrs: { html: '<b>' } },
+        { type: 'text', text: 'x' },
+        { type: 'htmlInline', attrs: { html: '</b>' } },
+      ]);
+    }],
+    ['loose list', '- a\n\n- b', [], (doc) => {
+      expect(shape(doc[0]).attrs).toEqual({ spread: true });
     }],
     ['html block and front matter are not degradations', '---\na: 1\n---\n\n<div>\n</div>', [], (doc) => {
       expect(doc.map((b) => b.attrs?.mdastType)).toEqual(['yaml', 'html']);
@@ -244,10 +264,10 @@ describe('markdownToDocument: failures', () => {
   });
 
   test('102 nested block quotes around a rule exceed the block depth; earlier messages stay', () => {
-    const text = 'a <i>\n\n' + '>'.repeat(102) + ' ***\n';
+    const text = '[a]: /x\n\n' + '>'.repeat(102) + ' ***\n';
     const result = markdownToDocument(text);
     expect(result.diagnostics).toEqual([
-      '行内 HTML 已按纯文本保留。',
+      '无法识别的块级语法「definition」已作为源码块保留。',
       'Markdown 解析失败，已整篇降级为源码块：Markdown 嵌套超过 100 层',
     ]);
     expect(result.doc.content).toHaveLength(1);

@@ -36,9 +36,9 @@ export function blockToMdast(block: JsonObject): RootContent | null {
     case 'blockquote':
       return { type: 'blockquote', children: convertChildren(block) };
     case 'codeBlock':
-      return code(textAttribute(block, 'language'), textContent(block));
+      return code(textAttribute(block, 'language'), textContent(block), textAttribute(block, 'meta'));
     case 'mermaid':
-      return code('mermaid', textAttribute(block, 'code') ?? '');
+      return code('mermaid', textAttribute(block, 'code') ?? '', textAttribute(block, 'meta'));
     case 'horizontalRule':
       return { type: 'thematicBreak' };
     case 'image':
@@ -75,22 +75,24 @@ function convertChildren(block: JsonObject): BlockContent[] {
 }
 
 function listToMdast(list: JsonObject, ordered: boolean, start: number, withCheckbox: boolean): List {
-  const items = childNodes(list).map((item) => listItemToMdast(item, withCheckbox));
-  const result: List = { type: 'list', ordered, spread: false, children: items };
+  const spread = attribute(list, 'spread') === true;
+  const items = childNodes(list).map((item) => listItemToMdast(item, withCheckbox, spread));
+  const result: List = { type: 'list', ordered, spread, children: items };
   if (ordered) result.start = start;
   return result;
 }
 
-function listItemToMdast(item: JsonObject, withCheckbox: boolean): ListItem {
+function listItemToMdast(item: JsonObject, withCheckbox: boolean, spread = false): ListItem {
   const children = convertChildren(item);
   if (children.length === 0) children.push({ type: 'paragraph', children: [] });
-  const result: ListItem = { type: 'listItem', spread: false, children };
+  const result: ListItem = { type: 'listItem', spread, children };
   if (withCheckbox) result.checked = attribute(item, 'checked') === true;
   return result;
 }
 
-function code(language: string | null, value: string): Code {
-  return { type: 'code', lang: language, meta: null, value };
+function code(language: string | null, value: string, meta: string | null): Code {
+  // Without a language, the info string's first word would be read as one.
+  return { type: 'code', lang: language, meta: language ? meta : null, value };
 }
 
 function headingDepth(level: unknown): 1 | 2 | 3 | 4 | 5 | 6 {

@@ -1,7 +1,8 @@
-import type { Image, PhrasingContent } from 'mdast';
+import type { Image, ImageReference, LinkReference, PhrasingContent } from 'mdast';
 import type { InlineMath } from 'mdast-util-math';
 import {
   type JsonObject,
+  attribute,
   isJsonObject,
   marksOf,
   nodeType,
@@ -16,16 +17,23 @@ export interface InlineSetting {
 
 type Formatting = 'strike' | 'italic' | 'bold';
 
-/** Of a text's marks, what reaches Markdown. Code text carries no formatting. */
+/** Of a text's or inline node's marks, what reaches Markdown. */
 interface WrittenMarks {
   readonly code: boolean;
   readonly formatting: ReadonlySet<Formatting>;
   readonly href: string | null;
+  /** How the link was spelled when it was a reference whose address is unchanged. */
+  readonly reference: ReferenceForm | null;
+}
+
+interface ReferenceForm {
+  readonly type: 'full' | 'collapsed' | 'shortcut';
+  readonly label: string;
 }
 
 type Item =
   | { readonly kind: 'text'; text: string; readonly marks: WrittenMarks; readonly key: string }
-  | { readonly kind: 'node'; readonly node: PhrasingContent };
+  | { readonly kind: 'node'; readonly node: PhrasingContent; readonly marks: WrittenMarks };
 
 const FORMATTING_OUTSIDE_IN: readonly Formatting[] = ['strike', 'italic', 'bold'];
 
@@ -36,7 +44,8 @@ const FORMATTING_OUTSIDE_IN: readonly Formatting[] = ['strike', 'italic', 'bold'
  * share a mark share its wrapper, so `~~old *value*~~` stays one strikethrough
  * (written one by one, two struck texts meet as `~~~~`, which reads back as
  * literal tildes). Neighbouring texts that differ only in marks the writer
- * drops (underline, highlight, a second link) are one text.
+ * drops (underline, highlight, a second link) are one text. Inline nodes
+ * (images, formulas, breaks, HTML) are wrapped in their marks like text.
  */
 export function inlineToMdast(content: readonly unknown[], setting: InlineSetting): PhrasingContent[] {
   return linkGroups(collectItems(content), setting);
@@ -52,6 +61,27 @@ export function imageToMdast(node: JsonObject): Image {
   };
 }
 
+/** An inline image, by reference while its address is the one its reference stood for. */
+function inlineImageToMdast(node: JsonObject): PhrasingContent {
+  const image = imageToMdast(node);
+  const reference = referenceFormOf(attribute(node, 'reference'), image.url);
+  if (!reference) return image;
+  const imageReference: ImageReference = {
+    type: 'imageReference',
+    alt: image.alt,
+    label: reference.label,
+    identifier: reference.label.toLowerCase(),
+    referenceType: reference.type,
+  };
+  return imageReference;
+}
+
+function referenceFormOf(value: unknown, href: string): ReferenceForm | null {
+  if (!isJsonObject(value) || typeof value.label !== 'string' || value.label === '' || value.href !== href) return null;
+  const type = value.type === 'collapsed' || value.type === 'shortcut' ? value.type : 'full';
+  return { type, label: value.label };
+}
+
 function collectItems(content: readonly unknown[]): Item[] {
   const items: Item[] = [];
   const addText = (text: string, marks: readonly JsonObject[]) => {
@@ -62,6 +92,9 @@ function collectItems(content: readonly unknown[]): Item[] {
     if (last?.kind === 'text' && last.key === key) last.text += text;
     else items.push({ kind: 'text', text, marks: written, key });
   };
+  const addNode = (node: PhrasingContent, entry: JsonObject) => {
+    items.push({ kind: 'node', node, marks: writtenMarks(marksOf(entry)) });
+  };
   for (const entry of content) {
     const type = nodeType(entry);
     if (type === null || !isJsonObject(entry)) continue;
@@ -70,16 +103,27 @@ function collectItems(content: readonly unknown[]): Item[] {
         addText(typeof entry.text === 'string' ? entry.text : '', marksOf(entry));
         break;
       case 'hardBreak':
-        items.push({ kind: 'node', node: { type: 'break' } });
+        addNode({ type: 'break' }, entry);
         break;
       case 'mathInline': {
         const math: InlineMath = { type: 'inlineMath', value: textAttribute(entry, 'latex') ?? '' };
-        items.push({ kind: 'node', node: math });
+        addNode(math, entry);
         break;
       }
       case 'image':
-        items.push({ kind: 'node', node: imageToMdast(entry) });
+      case 'imageInline':
+        addNode(inlineImageToMdast(entry), entry);
         break;
+      case 'htmlInline': {
+        const html = textAttribute(entry, 'html') ?? '';
+        if (html !== '') addNode({ type: 'html', value: html }, entry);
+        break;
+      }
+      case 'footnoteReference': {
+        const label = textAttribute(entry, 'label') ?? '';
+        if (label !== '') addNode({ type: 'footnoteReference', identifier: label.toLowerCase(), label }, entry);
+        break;
+      }
       default:
         addText(textContent(entry), marksOf(entry));
     }
@@ -91,33 +135,43 @@ function writtenMarks(marks: readonly JsonObject[]): WrittenMarks {
   const types = new Set(marks.map((mark) => mark.type));
   const linkMark = marks.find((mark) => mark.type === 'link');
   const href = linkMark ? (textAttribute(linkMark, 'href') ?? '') : null;
-  const code = types.has('code');
+  const reference = linkMark && href !== null ? referenceFormOf(attribute(linkMark, 'reference'), href) : null;
   const formatting = new Set<Formatting>();
-  if (!code) {
-    if (types.has('bold')) formatting.add('bold');
-    if (types.has('italic')) formatting.add('italic');
-    if (types.has('strike')) formatting.add('strike');
-  }
-  return { code, formatting, href };
+  if (types.has('bold')) formatting.add('bold');
+  if (types.has('italic')) formatting.add('italic');
+  if (types.has('strike')) formatting.add('strike');
+  return { code: types.has('code'), formatting, href, reference };
 }
 
 function writtenMarksKey(marks: WrittenMarks): string {
   const formatting = FORMATTING_OUTSIDE_IN.filter((kind) => marks.formatting.has(kind)).join(' ');
-  return `${marks.code ? 'code' : formatting}|${marks.href ?? ''}|${marks.href === null ? 0 : 1}`;
+  const reference = marks.reference ? `${marks.reference.type}|${marks.reference.label}` : '';
+  return `${marks.code ? 'code' : ''}|${formatting}|${marks.href ?? ''}|${marks.href === null ? 0 : 1}|${reference}`;
 }
 
-function hrefOf(item: Item): string | null {
-  return item.kind === 'text' ? item.marks.href : null;
+function linkKey(item: Item): string | null {
+  const { href, reference } = item.marks;
+  if (href === null) return null;
+  return reference ? `${href}\n${reference.type}\n${reference.label}` : href;
 }
 
 // A link cannot hold a link, so links are the outermost wrappers.
 function linkGroups(items: readonly Item[], setting: InlineSetting): PhrasingContent[] {
   const result: PhrasingContent[] = [];
-  for (const group of runs(items, hrefOf)) {
-    const href = hrefOf(group[0]);
+  for (const group of runs(items, linkKey)) {
+    const { href, reference } = group[0].marks;
     const children = formattingGroups(group, FORMATTING_OUTSIDE_IN, setting);
     if (href === null) result.push(...children);
-    else result.push({ type: 'link', url: href, title: null, children });
+    else if (reference) {
+      const link: LinkReference = {
+        type: 'linkReference',
+        label: reference.label,
+        identifier: reference.label.toLowerCase(),
+        referenceType: reference.type,
+        children,
+      };
+      result.push(link);
+    } else result.push({ type: 'link', url: href, title: null, children });
   }
   return result;
 }
@@ -127,7 +181,7 @@ function linkGroups(items: readonly Item[], setting: InlineSetting): PhrasingCon
  * them share first, so a mark around a whole run encloses the others.
  */
 function formattingGroups(items: readonly Item[], kinds: readonly Formatting[], setting: InlineSetting): PhrasingContent[] {
-  const has = (kind: Formatting) => (item: Item) => item.kind === 'text' && item.marks.formatting.has(kind);
+  const has = (kind: Formatting) => (item: Item) => item.marks.formatting.has(kind);
   let chosen: Formatting | null = null;
   let best = 0;
   for (const kind of kinds) {

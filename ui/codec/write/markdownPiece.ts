@@ -6,6 +6,8 @@ import { type JsonObject, isJsonObject, nodeType, textAttribute } from './nodeAc
 import { isAbsorbedByList } from './listAbsorption';
 import { isOpenFence } from './openFence';
 import { reusableSource } from './sourceReuse';
+import { editedSource } from './surgicalEdit';
+import { sourceIdentity } from '../read/separators';
 
 /** What one top-level block contributes to the file. */
 export interface MarkdownPiece {
@@ -13,15 +15,45 @@ export interface MarkdownPiece {
   readonly text: string;
   /** The marker of the list this piece is ("-", "*", "+", "." or ")"), null when it is no list. */
   readonly listMarker: string | null;
-  /** What ends the file when this is the last piece. */
-  readonly finalLineEnd: string;
+  /** What ends the file when this is the last piece; null for the block's own `sourceAfter`, else the file's line ending. */
+  readonly finalLineEnd: string | null;
   /** Whether the text was chosen with regard to the piece before it (see `writeBlockPiece`). */
   readonly dependsOnPrevious: boolean;
   /** The text to use when more pieces follow, for a stored fence left open at the end of the file. */
   readonly textBeforeMore?: string;
+  /** Whether `text` is the stored source, or the stored source with the edit applied in place. */
+  readonly stable: boolean;
+  /** Whether `text` came from the writer, whose line endings are line feeds. */
+  readonly writtenAnew: boolean;
+  /** The line endings the stored text had at its end, which `text` leaves out. */
+  readonly tail: string;
+  /** The block's `sourceBefore`, `sourceAfter` and `sourceNext` when it has them. */
+  readonly before: string | null;
+  readonly after: string | null;
+  readonly next: string | null;
+  /** What a `sourceNext` of the block before holds when this block followed it in the file; null for new blocks. */
+  readonly identity: string | null;
+  /** The line ending of the text around the block in its file, null when unknown. */
+  readonly lineEnd: string | null;
+  /** The line ending the block's own source used, a line feed when it mixed them; null when it had none. */
+  readonly ownLineEnd: string | null;
 }
 
-export const EMPTY_PIECE: MarkdownPiece = { text: '', listMarker: null, finalLineEnd: '\n', dependsOnPrevious: false };
+export const EMPTY_PIECE: MarkdownPiece = {
+  text: '',
+  listMarker: null,
+  finalLineEnd: null,
+  dependsOnPrevious: false,
+  stable: false,
+  writtenAnew: false,
+  tail: '',
+  before: null,
+  after: null,
+  next: null,
+  identity: null,
+  lineEnd: null,
+  ownLineEnd: null,
+};
 
 type ListKind = 'bullet' | 'ordered';
 
@@ -51,13 +83,40 @@ export function writeBlockPiece(block: unknown, previous: MarkdownPiece | null):
     return wholeDocumentPiece(block);
   }
   const kind = LIST_KINDS[block.type as string] ?? null;
-  const stored = reusableSource(block);
-  if (stored === null) return writtenPiece(block, kind, previous?.listMarker ?? null);
-  const text = withoutTrailingLineEnds(stored);
-  if (!fusesWithPrevious(block, text, kind, previous)) return storedPiece(block, text, kind);
+  const placement = placementOf(block);
+  const stored = reusableSource(block) ?? editedSource(block);
+  if (stored === null) return { ...writtenPiece(block, kind, previous?.listMarker ?? null), ...placement };
+  const { body: text, lineEnds: tail } = splitTrailingLineEnds(stored);
+  if (!fusesWithPrevious(block, text, kind, previous)) return { ...storedPiece(block, text, kind), ...placement, tail };
   // Rewritten only because of what precedes it: with another predecessor the
   // stored text may serve again.
-  return { ...writtenPiece(block, kind, previous?.listMarker ?? null), dependsOnPrevious: true };
+  return { ...writtenPiece(block, kind, previous?.listMarker ?? null), ...placement, dependsOnPrevious: true };
+}
+
+type Placement = Pick<MarkdownPiece, 'before' | 'after' | 'next' | 'identity' | 'lineEnd' | 'ownLineEnd'>;
+
+/** What the block remembers of its place in the file it was read from. */
+function placementOf(block: JsonObject): Placement {
+  const source = textAttribute(block, 'source');
+  const hash = textAttribute(block, 'sourceHash');
+  const after = textAttribute(block, 'sourceAfter');
+  return {
+    before: textAttribute(block, 'sourceBefore'),
+    after,
+    next: textAttribute(block, 'sourceNext'),
+    identity: source && hash ? sourceIdentity(hash, source.length) : null,
+    lineEnd: lineEndOf(after) ?? lineEndOf(source),
+    ownLineEnd: lineEndOf(source),
+  };
+}
+
+// A text that mixes line endings counts as using line feeds: written anew, its
+// code and text keep the line endings they hold.
+function lineEndOf(text: string | null): string | null {
+  if (!text) return null;
+  if (/(?:^|[^\r])\n/.test(text)) return '\n';
+  if (text.includes('\r\n')) return '\r\n';
+  return text.includes('\r') ? '\r' : null;
 }
 
 function fusesWithPrevious(block: JsonObject, text: string, kind: ListKind | null, previous: MarkdownPiece | null): boolean {
@@ -70,10 +129,11 @@ function fusesWithPrevious(block: JsonObject, text: string, kind: ListKind | nul
 
 function storedPiece(block: JsonObject, text: string, kind: ListKind | null): MarkdownPiece {
   const piece: MarkdownPiece = {
+    ...EMPTY_PIECE,
     text,
     listMarker: kind && listMarker(text, kind),
-    finalLineEnd: '\n',
     dependsOnPrevious: kind !== null || /^[ \t]/.test(text),
+    stable: true,
   };
   if (FENCED_TYPES.has(block.type as string) && isOpenFence(text)) {
     const closed = writtenPiece(block, kind, null).text;
@@ -85,21 +145,18 @@ function storedPiece(block: JsonObject, text: string, kind: ListKind | null): Ma
 function writtenPiece(block: JsonObject, kind: ListKind | null, previousMarker: string | null): MarkdownPiece {
   const fallback = withoutTrailingLineEnds(textAttribute(block, 'source') ?? '');
   let text = fallback;
+  let writtenAnew = false;
   try {
     const node = blockToMdast(block);
     if (node) {
       const useOtherMarker = kind !== null && previousMarker === defaultMarker(kind);
       text = withoutTrailingLineEnds(writeMdastBlock(node, useOtherMarker));
+      writtenAnew = true;
     }
   } catch {
     text = fallback;
   }
-  return {
-    text,
-    listMarker: kind && listMarker(text, kind),
-    finalLineEnd: '\n',
-    dependsOnPrevious: kind !== null,
-  };
+  return { ...EMPTY_PIECE, text, listMarker: kind && listMarker(text, kind), dependsOnPrevious: kind !== null, writtenAnew };
 }
 
 /**
@@ -109,8 +166,9 @@ function writtenPiece(block: JsonObject, kind: ListKind | null, previousMarker: 
  * trailing line endings give way to the usual blank line.
  */
 function wholeDocumentPiece(block: JsonObject): MarkdownPiece {
-  const { body, lineEnds } = splitTrailingLineEnds(textAttribute(block, 'source') ?? '');
-  return { text: body, listMarker: null, finalLineEnd: lineEnds, dependsOnPrevious: false };
+  const source = textAttribute(block, 'source') ?? '';
+  const { body, lineEnds } = splitTrailingLineEnds(source);
+  return { ...EMPTY_PIECE, text: body, finalLineEnd: lineEnds, stable: true, lineEnd: lineEndOf(source), ownLineEnd: lineEndOf(source) };
 }
 
 function defaultMarker(kind: ListKind): string {

@@ -3,7 +3,7 @@ import { blockHash } from '../../read/blockHash';
 import type { JsonNode } from '../../types';
 import { MarkdownPieceCache, blockToMarkdown, documentToMarkdown } from '../documentToMarkdown';
 import {
-  bold, code, doc, editedFrom, h, highlight, hr, image, li, mathBlock, node, ol, p, quote, raw, t, task, tasks, ul, underline,
+  bold, code, doc, editedFrom, h, highlight, hr, image, italic, li, mathBlock, node, ol, p, quote, raw, t, task, tasks, ul, underline,
   withSource,
 } from './builders';
 
@@ -13,7 +13,7 @@ const wholeDocument = (source: string): JsonNode => {
 };
 
 describe('source reuse', () => {
-  test('untouched blocks are their stored text, joined by one blank line and one final line feed', () => {
+  test('untouched blocks read without separators are joined by one blank line and one final line ending, the CR LF of their sources', () => {
     const d = doc(
       withSource(ul(li(p('item'))), '*   item'),
       withSource(hr(), '___'),
@@ -21,7 +21,7 @@ describe('source reuse', () => {
       withSource(h(1, 'Title'), 'Title\r\n====='),
       withSource(code(null, 'x'), '    x'),
     );
-    expect(documentToMarkdown(d)).toBe('*   item\n\n___\n\n__bold__\n\nTitle\r\n=====\n\n    x\n');
+    expect(documentToMarkdown(d)).toBe('*   item\r\n\r\n___\r\n\r\n__bold__\r\n\r\nTitle\r\n=====\r\n\r\n    x\r\n');
   });
 
   test('an edited block takes the fixed style while its neighbours keep theirs', () => {
@@ -37,11 +37,14 @@ describe('source reuse', () => {
   });
 
   test.each<[string, JsonNode, string, JsonNode, string]>([
-    ['`* item` becomes `- item`', ul(li(p('item'))), '* item', ul(li(p('items'))), '- items'],
+    ['`* item` keeps its marker when its text changes', ul(li(p('item'))), '* item', ul(li(p('items'))), '* items'],
     ['`___` becomes `***` once written anew', p('stale'), '___', hr(), '***'],
-    ['`__bold__` becomes `**bold**`', p(t('bold', bold())), '__bold__', p(t('bolder', bold())), '**bolder**'],
-    ['setext becomes ATX', h(1, 'T'), 'T\n=', h(1, 'Tx'), '# Tx'],
-    ['indented code becomes fenced', code(null, 'x'), '    x', code(null, 'y'), '```\ny\n```'],
+    ['`__bold__` keeps its spelling when its text changes', p(t('bold', bold())), '__bold__', p(t('bolder', bold())), '__bolder__'],
+    ['`__bold__` becomes `**bold**` when a mark changes', p(t('bold', bold())), '__bold__', p(t('bold', bold(), italic())), '***bold***'],
+    ['setext keeps its underline when its text changes', h(1, 'T'), 'T\n=', h(1, 'Tx'), 'Tx\n='],
+    ['setext becomes ATX when its level changes', h(1, 'T'), 'T\n=', h(2, 'T'), '## T'],
+    ['indented code stays indented when its text changes', code(null, 'x'), '    x', code(null, 'y'), '    y'],
+    ['typed characters that would be syntax are escaped in place', p(t('a', italic()), ' b'), '_a_ b', p(t('a', italic()), ' b*c*'), '_a_ b\\*c\\*'],
     ['a task box toggled in `1. [ ] a` writes `- [x] a`', tasks(task(false, p('a'))), '1. [ ] a', tasks(task(true, p('a'))), '- [x] a'],
   ])('%s', (_name, before, source, after, expected) => {
     expect(documentToMarkdown(doc(editedFrom(after, source, before)))).toBe(`${expected}\n`);
