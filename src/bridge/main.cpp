@@ -1,8 +1,10 @@
 // quirevale-bridge: the host's command table over JSON lines on standard
 // input and output, for tests and for scripting the host without a window.
+// `quirevale-bridge --describe` prints the command table as JSON and exits.
 #include <unistd.h>
 
 #include <iostream>
+#include <string_view>
 #include <variant>
 
 #include "bridge/json_lines_server.h"
@@ -11,6 +13,10 @@
 #include "lib/host_setup.h"
 
 int main(int argc, char** argv) {
+  if (argc == 2 && std::string_view(argv[1]) == "--describe") {
+    std::cout << qv::describe_commands(qv::make_bound_command_table()).dump(2) << std::endl;
+    return 0;
+  }
   std::ios::sync_with_stdio(false);
   // Requests are read from the descriptor directly and nothing reads
   // std::cin; untie it anyway so no read can ever flush std::cout behind

@@ -81,4 +81,24 @@ std::string unknown_command_message(std::string_view name) {
   return "未知命令：" + std::string(name);
 }
 
+json describe_commands(const CommandTable& table) {
+  auto type_name = [](ArgType type) {
+    switch (type) {
+      case ArgType::string: return "string";
+      case ArgType::string_or_null: return "string_or_null";
+      case ArgType::boolean: return "boolean";
+      case ArgType::byte_array: return "byte_array";
+    }
+    return "unknown";
+  };
+  json commands = json::array();
+  for (const auto& spec : table.specs()) {
+    json args = json::array();
+    for (const auto& arg : spec.args) args.push_back({{"key", arg.key}, {"type", type_name(arg.type)}});
+    commands.push_back(
+        {{"name", spec.name}, {"mode", spec.mode == RunMode::direct ? "direct" : "task"}, {"args", std::move(args)}});
+  }
+  return json{{"commands", std::move(commands)}};
+}
+
 }  // namespace qv

@@ -69,6 +69,12 @@ class CommandTable {
 /// Answers the refusal message, or nothing when the arguments fit.
 std::optional<std::string> check_arguments(const CommandSpec& spec, const json& args);
 
+/// The table as data: {"commands":[{"name","mode","args":[{"key","type"}]}]}
+/// in the table's order, with modes "direct" or "task" and types "string",
+/// "string_or_null", "boolean" or "byte_array". Whoever calls the bridge can
+/// check itself against it.
+json describe_commands(const CommandTable& table);
+
 /// The refusal for a name that is not in the table.
 std::string unknown_command_message(std::string_view name);
 

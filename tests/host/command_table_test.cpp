@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "commands/bind_commands.h"
 #include "lib/command_table.h"
 
 namespace qv {
@@ -7,9 +8,27 @@ namespace {
 
 TEST(CommandTable, ListsEveryCommandOnce) {
   CommandTable table;
-  EXPECT_EQ(table.specs().size(), 23u);
+  // How many there are is the page's to check, against --describe.
   for (const auto& spec : table.specs()) EXPECT_EQ(table.find(spec.name), &spec);
   EXPECT_EQ(table.find("eval"), nullptr);
+}
+
+TEST(CommandTable, BothProgramsServeEveryListedCommand) {
+  CommandTable table = make_bound_command_table();
+  for (const auto& spec : table.specs()) EXPECT_NE(table.handler(spec.name), nullptr) << spec.name;
+}
+
+TEST(CommandTable, DescribesItselfInOrderWithKeysTypesAndModes) {
+  CommandTable table;
+  json described = describe_commands(table)["commands"];
+  ASSERT_EQ(described.size(), table.specs().size());
+  EXPECT_EQ(described[0]["name"], table.specs()[0].name);
+  json save_image;
+  for (const auto& command : described)
+    if (command["name"] == "save_image_bytes") save_image = command;
+  EXPECT_EQ(save_image["mode"], "direct");
+  EXPECT_EQ(save_image["args"][0], (json{{"key", "data"}, {"type", "byte_array"}}));
+  EXPECT_EQ(save_image["args"][3], (json{{"key", "extension"}, {"type", "string"}}));
 }
 
 TEST(CommandTable, SlowCommandsRunAsTasks) {

@@ -1,8 +1,23 @@
+import { execFileSync } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { resolve } from 'node:path';
 import { afterEach, beforeEach, describe, expect, it } from 'vitest';
 import * as commands from './commands';
 import { HOST_COMMANDS } from './commands';
 import { recordingHandler } from './testing/recordingHandler';
 import { invoke, isDesktop, listen, localFileUrl } from './transport';
+
+interface DescribedCommand {
+  name: string;
+  args: { key: string; type: string }[];
+}
+
+/** The host's own table, from the bridge program the build left beside the page. */
+function describeHostCommands(): DescribedCommand[] {
+  const bridge = process.env.QUIREVALE_BRIDGE ?? resolve(import.meta.dirname, '../../build/quirevale-bridge');
+  if (!existsSync(bridge)) throw new Error(`${bridge} is missing: build the host first (scripts/setup.sh)`);
+  return JSON.parse(execFileSync(bridge, ['--describe'], { encoding: 'utf8' })).commands;
+}
 
 interface Sent {
   cmd: string;
@@ -97,8 +112,16 @@ describe('desktop mode wrappers', () => {
 
   it('covers every command of the bridge once', () => {
     const names = new Set(cases.map(([, , cmd]) => cmd));
-    expect(names.size).toBe(23);
     expect(names).toEqual(new Set(Object.keys(HOST_COMMANDS)));
+  });
+
+  it('agrees with the command table the host describes: names and argument keys in order', () => {
+    const described = describeHostCommands();
+    expect(Object.keys(HOST_COMMANDS)).toEqual(described.map((command) => command.name));
+    for (const command of described)
+      expect([...HOST_COMMANDS[command.name as keyof typeof HOST_COMMANDS]], command.name).toEqual(
+        command.args.map((arg) => arg.key),
+      );
   });
 
   it('returns the host value unchanged and rejects with the host message', async () => {

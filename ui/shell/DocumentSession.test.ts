@@ -1,16 +1,9 @@
 // @vitest-environment jsdom
 import { flushSync } from 'svelte';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeWorld, stopWorlds } from './testing/pageWorld';
+import { describe, expect, it, vi } from 'vitest';
+import { makeWorld, useWorldClock } from './testing/pageWorld';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-12-13T10:00:00Z'));
-});
-afterEach(() => {
-  stopWorlds();
-  vi.useRealTimers();
-});
+useWorldClock();
 
 describe('DocumentSession opening', () => {
   it('opens a file, remembers it and titles the window', async () => {

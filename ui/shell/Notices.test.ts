@@ -1,14 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeWorld, stopWorlds } from './testing/pageWorld';
+import { describe, expect, it, vi } from 'vitest';
+import { makeWorld, useWorldClock } from './testing/pageWorld';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-12-13T10:00:00Z'));
-});
-afterEach(() => {
-  stopWorlds();
-  vi.useRealTimers();
-});
+useWorldClock();
 
 describe('Notices', () => {
   it('expires info notices after 6 s and keeps errors', async () => {

@@ -1,16 +1,9 @@
 // @vitest-environment jsdom
 import { flushSync } from 'svelte';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeWorld, stopWorlds } from './testing/pageWorld';
+import { describe, expect, it } from 'vitest';
+import { makeWorld, useWorldClock } from './testing/pageWorld';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-12-13T10:00:00Z'));
-});
-afterEach(() => {
-  stopWorlds();
-  vi.useRealTimers();
-});
+useWorldClock();
 
 describe('WindowTitle', () => {
   it('marks the title dirty with the first edit and clears it with the save', async () => {

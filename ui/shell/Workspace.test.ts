@@ -1,14 +1,7 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { makeWorld, stopWorlds } from './testing/pageWorld';
+import { describe, expect, it } from 'vitest';
+import { makeWorld, useWorldClock } from './testing/pageWorld';
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  vi.setSystemTime(new Date('2026-12-13T10:00:00Z'));
-});
-afterEach(() => {
-  stopWorlds();
-  vi.useRealTimers();
-});
+useWorldClock();
 
 describe('Workspace', () => {
   it('keeps twenty recent files, newest first, one entry per file', async () => {

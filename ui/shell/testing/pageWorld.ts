@@ -1,5 +1,6 @@
 // The page's stores wired together as the app's service set-up wires them,
 // over a fake host that keeps files in a map and records every call.
+import { afterEach, beforeEach, vi } from 'vitest';
 import { DocumentSession } from '../DocumentSession.svelte';
 import { GitStore, type GitStatus } from '../GitStore.svelte';
 import { Notices } from '../Notices.svelte';
@@ -18,7 +19,19 @@ export interface WorldSettings {
 const running: (() => void)[] = [];
 
 /** Stops the timers and effects of every world made so far. */
-export function stopWorlds(): void {
+/** Fake timers at a fixed date for each test of the file, and every world stopped after it. */
+export function useWorldClock(): void {
+  beforeEach(() => {
+    vi.useFakeTimers();
+    vi.setSystemTime(new Date('2026-12-13T10:00:00Z'));
+  });
+  afterEach(() => {
+    stopWorlds();
+    vi.useRealTimers();
+  });
+}
+
+function stopWorlds(): void {
   for (const stop of running.splice(0)) stop();
 }
 
