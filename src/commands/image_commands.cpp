@@ -5,9 +5,8 @@ namespace qv {
 namespace {
 
 template <typename Value>
-CommandResult answer(const std::variant<Value, std::string>& outcome) {
-  if (outcome.index() == 1) return CommandResult::failure(std::get<1>(outcome));
-  return CommandResult::success(to_json(std::get<0>(outcome)));
+CommandResult answer(Result<Value>&& outcome) {
+  return CommandResult::from(std::move(outcome), [](const Value& value) { return to_json(value); });
 }
 
 // The schema has already checked that every element is an integer 0..255.

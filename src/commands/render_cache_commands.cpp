@@ -20,7 +20,7 @@ void bind_render_cache_commands(CommandTable& table) {
         args.at("kind").get_ref<const std::string&>(), args.at("code").get_ref<const std::string&>(),
         args.at("theme").get_ref<const std::string&>(), args.at("svg").get_ref<const std::string&>(),
         context.events);
-    return failure ? CommandResult::failure(*failure) : CommandResult::success();
+    return CommandResult::done_or_failed(failure);
   });
   table.bind("get_cache_size", [](const json&, CommandContext& context) {
     return CommandResult::success(cache_stats_json(cache_of(context).stats()));

@@ -18,6 +18,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/search_path.h"
+
 extern char** environ;
 
 namespace qv {
@@ -154,10 +156,7 @@ void kill_tree_and_reap(pid_t pid) {
 
 std::optional<std::string> find_in_path(const std::string& name, const std::optional<std::string>& path_variable) {
   if (name.empty()) return std::nullopt;
-  auto executable = [](const std::string& candidate) {
-    struct stat info {};
-    return ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
-  };
+  auto executable = is_executable_file;
   if (name.find('/') != std::string::npos) return executable(name) ? std::optional(name) : std::nullopt;
   if (!path_variable) return std::nullopt;
   std::size_t start = 0;
