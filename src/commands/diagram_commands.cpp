@@ -17,18 +17,22 @@ std::optional<std::string> optional_text(const json& value) {
 
 }  // namespace
 
-void bind_diagram_commands(CommandTable& table) {
-  table.bind("detect_diagram_tools", [](const json& args, CommandContext&) {
-    auto found = detect_mmdc(optional_text(args["sidecar"]), process_path_variable());
-    return CommandResult::success(json{{"mmdc", found ? json(*found) : json(nullptr)}});
-  });
-  table.bind("render_mermaid", [](const json& args, CommandContext& context) {
-    MermaidRenderRequest request{args["code"].get<std::string>(), args["theme"].get<std::string>(),
-                                 optional_text(args["sidecar"])};
-    RenderCache cache(context.state.cache_dir);
-    return CommandResult::from(render_mermaid(request, cache, context.events, process_path_variable()),
-                               [](const RenderResult& result) { return to_json(result); });
-  });
+std::vector<Command> diagram_commands() {
+  return {
+      command("detect_diagram_tools", {{"sidecar", SN}}, direct,
+              [](const json& args, CommandContext&) {
+                auto found = detect_mmdc(optional_text(args["sidecar"]), process_path_variable());
+                return CommandResult::success(json{{"mmdc", found ? json(*found) : json(nullptr)}});
+              }),
+      command("render_mermaid", {{"code", S}, {"theme", S}, {"sidecar", SN}}, task,
+              [](const json& args, CommandContext& context) {
+                MermaidRenderRequest request{args["code"].get<std::string>(), args["theme"].get<std::string>(),
+                                             optional_text(args["sidecar"])};
+                RenderCache cache(context.state.cache_dir);
+                return CommandResult::from(render_mermaid(request, cache, context.events, process_path_variable()),
+                                           [](const RenderResult& result) { return to_json(result); });
+              }),
+  };
 }
 
 }  // namespace qv

@@ -10,33 +10,37 @@ namespace qv {
 
 namespace {
 
-std::string path_argument(const json& args) {
-  return args.at("path").get<std::string>();
-}
+std::string path_argument(const json& args) { return args.at("path").get<std::string>(); }
 
 }  // namespace
 
-void bind_file_commands(CommandTable& table) {
-  table.bind("read_file", [](const json& args, CommandContext&) {
-    return CommandResult::from(read_text_file(path_argument(args)));
-  });
-  table.bind("write_file", [](const json& args, CommandContext&) {
-    const auto& content = args.at("content").get_ref<const std::string&>();
-    return CommandResult::done_or_failed(write_file_atomically(path_argument(args), content));
-  });
-  table.bind("list_dir", [](const json& args, CommandContext&) {
-    return CommandResult::from(list_directory(path_argument(args)), [](const std::vector<DirEntry>& listed) {
-      json entries = json::array();
-      for (const auto& entry : listed) entries.push_back(to_json(entry));
-      return entries;
-    });
-  });
-  table.bind("create_dir", [](const json& args, CommandContext&) {
-    return CommandResult::done_or_failed(create_directory_tree(path_argument(args)));
-  });
-  table.bind("file_exists", [](const json& args, CommandContext&) {
-    return CommandResult::success(path_exists(path_argument(args)));
-  });
+std::vector<Command> file_commands() {
+  return {
+      command(
+          "read_file", {{"path", S}}, direct,
+          [](const json& args, CommandContext&) { return CommandResult::from(read_text_file(path_argument(args))); }),
+      command("write_file", {{"path", S}, {"content", S}}, direct,
+              [](const json& args, CommandContext&) {
+                const auto& content = args.at("content").get_ref<const std::string&>();
+                return CommandResult::done_or_failed(write_file_atomically(path_argument(args), content));
+              }),
+      command("list_dir", {{"path", S}}, direct,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(list_directory(path_argument(args)),
+                                           [](const std::vector<DirEntry>& listed) {
+                                             json entries = json::array();
+                                             for (const auto& entry : listed) entries.push_back(to_json(entry));
+                                             return entries;
+                                           });
+              }),
+      command("create_dir", {{"path", S}}, direct,
+              [](const json& args, CommandContext&) {
+                return CommandResult::done_or_failed(create_directory_tree(path_argument(args)));
+              }),
+      command(
+          "file_exists", {{"path", S}}, direct,
+          [](const json& args, CommandContext&) { return CommandResult::success(path_exists(path_argument(args))); }),
+  };
 }
 
 }  // namespace qv

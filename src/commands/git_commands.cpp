@@ -9,18 +9,23 @@ const std::string& text_arg(const json& args, const char* key) { return args.at(
 
 }  // namespace
 
-void bind_git_commands(CommandTable& table) {
-  table.bind("git_status", [](const json& args, CommandContext&) {
-    return CommandResult::from(git_status(text_arg(args, "repoPath")),
-                               [](const GitStatus& status) { return to_json(status); });
-  });
-  table.bind("git_diff", [](const json& args, CommandContext&) {
-    return CommandResult::from(
-        git_diff(text_arg(args, "repoPath"), text_arg(args, "path"), args.at("staged").get<bool>()));
-  });
-  table.bind("git_commit", [](const json& args, CommandContext&) {
-    return CommandResult::from(git_commit(text_arg(args, "repoPath"), text_arg(args, "message")));
-  });
+std::vector<Command> git_commands() {
+  return {
+      command("git_status", {{"repoPath", S}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(git_status(text_arg(args, "repoPath")),
+                                           [](const GitStatus& status) { return to_json(status); });
+              }),
+      command("git_diff", {{"repoPath", S}, {"path", S}, {"staged", B}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(
+                    git_diff(text_arg(args, "repoPath"), text_arg(args, "path"), args.at("staged").get<bool>()));
+              }),
+      command("git_commit", {{"repoPath", S}, {"message", S}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(git_commit(text_arg(args, "repoPath"), text_arg(args, "message")));
+              }),
+  };
 }
 
 }  // namespace qv
