@@ -3,16 +3,11 @@
 namespace qv {
 
 CommandTable make_bound_command_table() {
-  CommandTable table;
-  bind_startup_commands(table);
-  bind_file_commands(table);
-  bind_image_commands(table);
-  bind_watch_commands(table);
-  bind_git_commands(table);
-  bind_diagram_commands(table);
-  bind_render_cache_commands(table);
-  bind_export_commands(table);
-  return table;
+  std::vector<Command> commands;
+  for (auto area : {startup_commands, file_commands, image_commands, watch_commands, git_commands, diagram_commands,
+                    render_cache_commands, export_commands})
+    for (auto& command : area()) commands.push_back(std::move(command));
+  return CommandTable(std::move(commands));
 }
 
 }  // namespace qv

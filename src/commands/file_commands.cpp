@@ -1,5 +1,4 @@
 #include <string>
-#include <variant>
 
 #include "commands/bind_commands.h"
 #include "services/files/atomic_write.h"
@@ -11,39 +10,37 @@ namespace qv {
 
 namespace {
 
-std::string path_argument(const json& args) {
-  return args.at("path").get<std::string>();
-}
-
-CommandResult done_or_failed(const std::optional<std::string>& failure) {
-  return failure ? CommandResult::failure(*failure) : CommandResult::success();
-}
+std::string path_argument(const json& args) { return args.at("path").get<std::string>(); }
 
 }  // namespace
 
-void bind_file_commands(CommandTable& table) {
-  table.bind("read_file", [](const json& args, CommandContext&) {
-    auto read = read_text_file(path_argument(args));
-    if (auto* failure = std::get_if<Failure>(&read)) return CommandResult::failure(failure->message);
-    return CommandResult::success(std::move(std::get<std::string>(read)));
-  });
-  table.bind("write_file", [](const json& args, CommandContext&) {
-    const auto& content = args.at("content").get_ref<const std::string&>();
-    return done_or_failed(write_file_atomically(path_argument(args), content));
-  });
-  table.bind("list_dir", [](const json& args, CommandContext&) {
-    auto listed = list_directory(path_argument(args));
-    if (auto* failure = std::get_if<Failure>(&listed)) return CommandResult::failure(failure->message);
-    json entries = json::array();
-    for (const auto& entry : std::get<std::vector<DirEntry>>(listed)) entries.push_back(to_json(entry));
-    return CommandResult::success(std::move(entries));
-  });
-  table.bind("create_dir", [](const json& args, CommandContext&) {
-    return done_or_failed(create_directory_tree(path_argument(args)));
-  });
-  table.bind("file_exists", [](const json& args, CommandContext&) {
-    return CommandResult::success(path_exists(path_argument(args)));
-  });
+std::vector<Command> file_commands() {
+  return {
+      command(
+          "read_file", {{"path", S}}, direct,
+          [](const json& args, CommandContext&) { return CommandResult::from(read_text_file(path_argument(args))); }),
+      command("write_file", {{"path", S}, {"content", S}}, direct,
+              [](const json& args, CommandContext&) {
+                const auto& content = args.at("content").get_ref<const std::string&>();
+                return CommandResult::done_or_failed(write_file_atomically(path_argument(args), content));
+              }),
+      command("list_dir", {{"path", S}}, direct,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(list_directory(path_argument(args)),
+                                           [](const std::vector<DirEntry>& listed) {
+                                             json entries = json::array();
+                                             for (const auto& entry : listed) entries.push_back(to_json(entry));
+                                             return entries;
+                                           });
+              }),
+      command("create_dir", {{"path", S}}, direct,
+              [](const json& args, CommandContext&) {
+                return CommandResult::done_or_failed(create_directory_tree(path_argument(args)));
+              }),
+      command(
+          "file_exists", {{"path", S}}, direct,
+          [](const json& args, CommandContext&) { return CommandResult::success(path_exists(path_argument(args))); }),
+  };
 }
 
 }  // namespace qv

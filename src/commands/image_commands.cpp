@@ -5,9 +5,8 @@ namespace qv {
 namespace {
 
 template <typename Value>
-CommandResult answer(const std::variant<Value, std::string>& outcome) {
-  if (outcome.index() == 1) return CommandResult::failure(std::get<1>(outcome));
-  return CommandResult::success(to_json(std::get<0>(outcome)));
+CommandResult answer(Result<Value>&& outcome) {
+  return CommandResult::from(std::move(outcome), [](const Value& value) { return to_json(value); });
 }
 
 // The schema has already checked that every element is an integer 0..255.
@@ -20,20 +19,25 @@ std::string bytes_of(const json& array) {
 
 }  // namespace
 
-void bind_image_commands(CommandTable& table) {
-  // `extension` is accepted but unused: the saved extension follows the
-  // format the bytes carry, whatever the caller guessed.
-  table.bind("save_image_bytes", [](const json& args, CommandContext&) {
-    return answer(save_image_asset(bytes_of(args["data"]), "image", args["projectDir"].get<std::string>(),
-                                   args["assetDirName"].get<std::string>()));
-  });
-  table.bind("copy_image_to_assets", [](const json& args, CommandContext&) {
-    return answer(copy_image_to_assets(args["source"].get<std::string>(), args["projectDir"].get<std::string>(),
-                                       args["assetDirName"].get<std::string>()));
-  });
-  table.bind("image_dimensions", [](const json& args, CommandContext&) {
-    return answer(image_dimensions(args["path"].get<std::string>()));
-  });
+std::vector<Command> image_commands() {
+  return {
+      // `extension` is accepted but unused: the saved extension follows the
+      // format the bytes carry, whatever the caller guessed.
+      command("save_image_bytes", {{"data", BYTES}, {"projectDir", S}, {"assetDirName", S}, {"extension", S}}, direct,
+              [](const json& args, CommandContext&) {
+                return answer(save_image_asset(bytes_of(args["data"]), "image", args["projectDir"].get<std::string>(),
+                                               args["assetDirName"].get<std::string>()));
+              }),
+      command("copy_image_to_assets", {{"source", S}, {"projectDir", S}, {"assetDirName", S}}, direct,
+              [](const json& args, CommandContext&) {
+                return answer(copy_image_to_assets(args["source"].get<std::string>(),
+                                                   args["projectDir"].get<std::string>(),
+                                                   args["assetDirName"].get<std::string>()));
+              }),
+      command(
+          "image_dimensions", {{"path", S}}, direct,
+          [](const json& args, CommandContext&) { return answer(image_dimensions(args["path"].get<std::string>())); }),
+  };
 }
 
 }  // namespace qv

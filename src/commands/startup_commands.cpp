@@ -1,21 +1,21 @@
-#include <variant>
-
 #include "commands/bind_commands.h"
 #include "lib/app_dirs.h"
 #include "lib/app_state.h"
 
 namespace qv {
 
-void bind_startup_commands(CommandTable& table) {
-  table.bind("get_app_dirs", [](const json&, CommandContext&) {
-    auto dirs = current_app_dirs();
-    if (auto* message = std::get_if<std::string>(&dirs)) return CommandResult::failure(*message);
-    return CommandResult::success(to_json(std::get<AppDirs>(dirs)));
-  });
-  table.bind("take_startup_file", [](const json&, CommandContext& context) {
-    auto path = context.state.startup_file.take();
-    return CommandResult::success(path ? json(*path) : json(nullptr));
-  });
+std::vector<Command> startup_commands() {
+  return {
+      command("get_app_dirs", {}, direct,
+              [](const json&, CommandContext&) {
+                return CommandResult::from(current_app_dirs(), [](const AppDirs& dirs) { return to_json(dirs); });
+              }),
+      command("take_startup_file", {}, direct,
+              [](const json&, CommandContext& context) {
+                auto path = context.state.startup_file.take();
+                return CommandResult::success(path ? json(*path) : json(nullptr));
+              }),
+  };
 }
 
 }  // namespace qv

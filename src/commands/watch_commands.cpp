@@ -3,23 +3,21 @@
 #include "services/watcher/watch_table.h"
 
 namespace qv {
-namespace {
 
-CommandResult answer(const std::optional<std::string>& failure) {
-  return failure ? CommandResult::failure(*failure) : CommandResult::success();
-}
-
-}  // namespace
-
-void bind_watch_commands(CommandTable& table) {
-  // The workers keep the sink beyond this call; both programs keep their
-  // sink alive longer than the state that owns the watches.
-  table.bind("watch_file", [](const json& args, CommandContext& ctx) {
-    return answer(ctx.state.watches.watch(args["path"].get<std::string>(), ctx.events));
-  });
-  table.bind("unwatch_file", [](const json& args, CommandContext& ctx) {
-    return answer(ctx.state.watches.unwatch(args["path"].get<std::string>()));
-  });
+std::vector<Command> watch_commands() {
+  return {
+      // The workers keep the sink beyond this call; both programs keep their
+      // sink alive longer than the state that owns the watches.
+      command("watch_file", {{"path", S}}, direct,
+              [](const json& args, CommandContext& ctx) {
+                return CommandResult::done_or_failed(
+                    ctx.state.watches.watch(args["path"].get<std::string>(), ctx.events));
+              }),
+      command("unwatch_file", {{"path", S}}, direct,
+              [](const json& args, CommandContext& ctx) {
+                return CommandResult::done_or_failed(ctx.state.watches.unwatch(args["path"].get<std::string>()));
+              }),
+  };
 }
 
 }  // namespace qv

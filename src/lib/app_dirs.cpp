@@ -38,7 +38,7 @@ std::optional<std::string> resolve_linux_base(const LinuxBase& base, const EnvLo
 
 }  // namespace
 
-std::variant<AppDirs, std::string> linux_app_dirs(const EnvLookup& env, const std::optional<std::string>& home) {
+Result<AppDirs> linux_app_dirs(const EnvLookup& env, const std::optional<std::string>& home) {
   static const LinuxBase config{"XDG_CONFIG_HOME", ".config", "无法定位配置目录: "};
   static const LinuxBase cache{"XDG_CACHE_HOME", ".cache", "无法定位缓存目录: "};
   static const LinuxBase data{"XDG_DATA_HOME", ".local/share", "无法定位数据目录: "};
@@ -48,16 +48,16 @@ std::variant<AppDirs, std::string> linux_app_dirs(const EnvLookup& env, const st
   const LinuxBase* bases[] = {&config, &cache, &data};
   for (int i = 0; i < 3; ++i) {
     auto base = resolve_linux_base(*bases[i], env, home);
-    if (!base) return std::string(bases[i]->failure) + "找不到用户主目录";
+    if (!base) return Failure{std::string(bases[i]->failure) + "找不到用户主目录"};
     *targets[i] = lossy_utf8(join(*base, app_identifier, '/'));
   }
   return dirs;
 }
 
-std::variant<AppDirs, std::string> windows_app_dirs(const WindowsKnownFolders& folders) {
+Result<AppDirs> windows_app_dirs(const WindowsKnownFolders& folders) {
   const char* unknown = "无法获取系统文件夹";
-  if (!folders.roaming_app_data) return std::string("无法定位配置目录: ") + unknown;
-  if (!folders.local_app_data) return std::string("无法定位缓存目录: ") + unknown;
+  if (!folders.roaming_app_data) return Failure{std::string("无法定位配置目录: ") + unknown};
+  if (!folders.local_app_data) return Failure{std::string("无法定位缓存目录: ") + unknown};
   AppDirs dirs;
   dirs.config_dir = join(*folders.roaming_app_data, app_identifier, '\\');
   dirs.cache_dir = join(*folders.local_app_data, app_identifier, '\\');
@@ -66,7 +66,7 @@ std::variant<AppDirs, std::string> windows_app_dirs(const WindowsKnownFolders& f
   return dirs;
 }
 
-std::variant<AppDirs, std::string> current_app_dirs() {
+Result<AppDirs> current_app_dirs() {
   EnvLookup env = [](const std::string& name) -> std::optional<std::string> {
     const char* value = std::getenv(name.c_str());
     return value ? std::optional<std::string>(value) : std::nullopt;

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "lib/json.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 /// or their defaults below the home folder, each joined with the identifier.
 /// Answers the directories or the message of the first one that cannot be
 /// resolved.
-std::variant<AppDirs, std::string> linux_app_dirs(const EnvLookup& env, const std::optional<std::string>& home);
+Result<AppDirs> linux_app_dirs(const EnvLookup& env, const std::optional<std::string>& home);
 
 /// Windows: roaming application data for configuration and data, local
 /// application data for the cache, the profile folder as home.
@@ -35,9 +36,9 @@ struct WindowsKnownFolders {
   std::optional<std::string> local_app_data;
   std::optional<std::string> user_profile;
 };
-std::variant<AppDirs, std::string> windows_app_dirs(const WindowsKnownFolders& folders);
+Result<AppDirs> windows_app_dirs(const WindowsKnownFolders& folders);
 
 /// This machine's directories.
-std::variant<AppDirs, std::string> current_app_dirs();
+Result<AppDirs> current_app_dirs();
 
 }  // namespace qv

@@ -1,8 +1,10 @@
 #pragma once
+#include <optional>
 #include <string>
 #include <utility>
 
 #include "lib/json.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -12,6 +14,23 @@ class CommandResult {
  public:
   static CommandResult success(json value = nullptr) { return CommandResult(true, std::move(value), {}); }
   static CommandResult failure(std::string message) { return CommandResult(false, nullptr, std::move(message)); }
+  static CommandResult failure(const Failure& failure) { return CommandResult::failure(failure_text(failure)); }
+
+  /// The value through `to_json_value`, or the failure as the bridge sends it.
+  template <class T, class ToJson>
+  static CommandResult from(Result<T>&& outcome, ToJson to_json_value) {
+    if (auto* failed = std::get_if<Failure>(&outcome)) return failure(*failed);
+    return success(to_json_value(std::move(std::get<T>(outcome))));
+  }
+  /// Success without a value, or the failure message of an operation that
+  /// answers only how it failed.
+  static CommandResult done_or_failed(const std::optional<std::string>& failure) {
+    return failure ? CommandResult::failure(*failure) : success();
+  }
+  template <class T>
+  static CommandResult from(Result<T>&& outcome) {
+    return from(std::move(outcome), [](T&& value) { return json(std::move(value)); });
+  }
 
   bool ok() const { return ok_; }
   const json& value() const { return value_; }

@@ -4,14 +4,15 @@
 
 namespace qv {
 
-std::vector<CommandSpec> standard_command_specs();
-
-CommandTable::CommandTable() : specs_(standard_command_specs()) {}
-
-void CommandTable::bind(std::string_view name, Handler handler) {
-  if (find(name) == nullptr) throw std::logic_error("no such command in the table: " + std::string(name));
-  auto [it, inserted] = handlers_.emplace(std::string(name), std::move(handler));
-  if (!inserted) throw std::logic_error("command bound twice: " + std::string(name));
+CommandTable::CommandTable(std::vector<Command> commands) {
+  specs_.reserve(commands.size());
+  for (auto& command : commands) {
+    const std::string& name = command.spec.name;
+    if (!command.handler) throw std::logic_error("command without a handler: " + name);
+    auto [it, inserted] = handlers_.emplace(name, std::move(command.handler));
+    if (!inserted) throw std::logic_error("command listed twice: " + name);
+    specs_.push_back(std::move(command.spec));
+  }
 }
 
 const CommandSpec* CommandTable::find(std::string_view name) const {

@@ -45,18 +45,23 @@ struct CommandSpec {
   RunMode mode;
 };
 
-/// The one list of bridge commands: names, argument schemas and run modes.
-/// Services attach handlers with `bind`; a listed command without a handler
-/// answers a clear "not available" message instead of crashing.
+/// One bridge command: its name, argument schema and run mode, declared
+/// together with the handler that serves it.
+struct Command {
+  CommandSpec spec;
+  Handler handler;
+};
+
+/// The bridge commands in the order they are described. Every listed
+/// command has its handler, so none can be served half-made.
 class CommandTable {
  public:
-  CommandTable();
-
-  /// Attaches the handler of a listed command. Binding a name that is not in
-  /// the list, or binding one twice, is a programming error and throws.
-  void bind(std::string_view name, Handler handler);
+  /// A command without a handler, or a name listed twice, is a programming
+  /// error and throws.
+  explicit CommandTable(std::vector<Command> commands);
 
   const CommandSpec* find(std::string_view name) const;
+  /// The handler of a listed command; nothing for a name not in the table.
   const Handler* handler(std::string_view name) const;
   const std::vector<CommandSpec>& specs() const { return specs_; }
 

@@ -19,12 +19,12 @@ void Dispatcher::call(const std::string& name, const json& args, Reply reply) {
 }
 
 CommandResult Dispatcher::run(const CommandSpec& spec, const json& args) {
-  const Handler* handler = table_.handler(spec.name);
-  if (handler == nullptr) return CommandResult::failure("命令 " + spec.name + " 暂不可用");
+  // Every command in the table has its handler.
+  const Handler& handler = *table_.handler(spec.name);
   // A handler reports failures as values; anything thrown is a bug, but it
   // must still come back as one message rather than take the process down.
   try {
-    return (*handler)(args, context_);
+    return handler(args, context_);
   } catch (const std::exception& error) {
     return CommandResult::failure("命令 " + spec.name + " 执行失败: " + error.what());
   } catch (...) {

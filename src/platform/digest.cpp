@@ -10,16 +10,20 @@ namespace qv {
 
 namespace {
 std::string hex(const unsigned char* bytes, std::size_t count) {
-  static const char digits[] = "0123456789abcdef";
+  return lower_hex(std::string_view(reinterpret_cast<const char*>(bytes), count));
+}
+}  // namespace
+
+std::string lower_hex(std::string_view bytes) {
+  static constexpr char digits[] = "0123456789abcdef";
   std::string out;
-  out.reserve(count * 2);
-  for (std::size_t i = 0; i < count; ++i) {
-    out += digits[bytes[i] >> 4];
-    out += digits[bytes[i] & 0x0F];
+  out.reserve(bytes.size() * 2);
+  for (unsigned char byte : bytes) {
+    out += digits[byte >> 4];
+    out += digits[byte & 0x0F];
   }
   return out;
 }
-}  // namespace
 
 std::string sha256_hex(std::string_view bytes) {
   std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};

@@ -18,6 +18,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/file_handle.h"
+#include "platform/search_path.h"
+
 extern char** environ;
 
 namespace qv {
@@ -26,39 +29,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-class Fd {
- public:
-  Fd() = default;
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() { reset(); }
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  Fd& operator=(Fd&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = other.fd_;
-      other.fd_ = -1;
-    }
-    return *this;
-  }
-  int get() const { return fd_; }
-  void reset() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
-  }
-  explicit operator bool() const { return fd_ >= 0; }
-
- private:
-  int fd_ = -1;
-};
-
 struct Pipe {
-  Fd read_end, write_end;
+  FileHandle read_end, write_end;
   bool open() {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return false;
-    read_end = Fd(fds[0]);
-    write_end = Fd(fds[1]);
+    read_end = FileHandle(fds[0]);
+    write_end = FileHandle(fds[1]);
     return true;
   }
 };
@@ -154,10 +131,7 @@ void kill_tree_and_reap(pid_t pid) {
 
 std::optional<std::string> find_in_path(const std::string& name, const std::optional<std::string>& path_variable) {
   if (name.empty()) return std::nullopt;
-  auto executable = [](const std::string& candidate) {
-    struct stat info {};
-    return ::stat(candidate.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(candidate.c_str(), X_OK) == 0;
-  };
+  auto executable = is_executable_file;
   if (name.find('/') != std::string::npos) return executable(name) ? std::optional(name) : std::nullopt;
   if (!path_variable) return std::nullopt;
   std::size_t start = 0;
@@ -222,9 +196,9 @@ ProcessOutcome run_process(const ProcessRequest& request) {
   int rc = ::posix_spawn(&pid, program.c_str(), &actions, &attributes, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
-  in.read_end.reset();
-  out.write_end.reset();
-  err.write_end.reset();
+  in.read_end.close();
+  out.write_end.close();
+  err.write_end.close();
   if (rc != 0) {
     outcome.start_errno = rc;
     outcome.start_error = std::strerror(rc);
@@ -235,7 +209,7 @@ ProcessOutcome run_process(const ProcessRequest& request) {
   ::signal(SIGPIPE, SIG_IGN);
   ::fcntl(in.write_end.get(), F_SETFL, O_NONBLOCK);
   std::size_t written = 0;
-  if (request.input.empty()) in.write_end.reset();
+  if (request.input.empty()) in.write_end.close();
   std::optional<Clock::time_point> deadline;
   // The limit starts again once the input is written; until then it bounds
   // the writing, or a child that never reads a large input would hang forever.
@@ -245,13 +219,13 @@ ProcessOutcome run_process(const ProcessRequest& request) {
   int status = 0;
   std::optional<Clock::time_point> drain_until;
   char buffer[65536];
-  while (out.read_end || err.read_end || !exited) {
+  while (out.read_end.is_open() || err.read_end.is_open() || !exited) {
     pollfd fds[3];
     int count = 0;
     int out_index = -1, err_index = -1, in_index = -1;
-    if (out.read_end) fds[out_index = count++] = {out.read_end.get(), POLLIN, 0};
-    if (err.read_end) fds[err_index = count++] = {err.read_end.get(), POLLIN, 0};
-    if (in.write_end) fds[in_index = count++] = {in.write_end.get(), POLLOUT, 0};
+    if (out.read_end.is_open()) fds[out_index = count++] = {out.read_end.get(), POLLIN, 0};
+    if (err.read_end.is_open()) fds[err_index = count++] = {err.read_end.get(), POLLIN, 0};
+    if (in.write_end.is_open()) fds[in_index = count++] = {in.write_end.get(), POLLOUT, 0};
     int wait_ms = 50;
     if (deadline) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
@@ -265,7 +239,7 @@ ProcessOutcome run_process(const ProcessRequest& request) {
     int ready = ::poll(fds, static_cast<nfds_t>(count), wait_ms);
     if (ready < 0 && errno != EINTR) break;
     bool over_limit = false;
-    auto drain = [&](int index, Fd& fd, std::string& sink) {
+    auto drain = [&](int index, FileHandle& fd, std::string& sink) {
       if (index < 0 || !(fds[index].revents & (POLLIN | POLLHUP | POLLERR))) return;
       ssize_t n = ::read(fd.get(), buffer, sizeof buffer);
       if (n > 0) {
@@ -274,7 +248,7 @@ ProcessOutcome run_process(const ProcessRequest& request) {
         else
           sink.append(buffer, static_cast<std::size_t>(n));
       } else if (n == 0 || (errno != EINTR && errno != EAGAIN)) {
-        fd.reset();
+        fd.close();
       }
     };
     if (ready > 0) {
@@ -290,7 +264,7 @@ ProcessOutcome run_process(const ProcessRequest& request) {
         ssize_t n = ::write(in.write_end.get(), request.input.data() + written, request.input.size() - written);
         if (n > 0) written += static_cast<std::size_t>(n);
         if ((n < 0 && errno != EAGAIN && errno != EINTR) || written == request.input.size()) {
-          in.write_end.reset();
+          in.write_end.close();
           if (request.timeout) deadline = Clock::now() + *request.timeout;
         }
       }

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+#include "platform/digest.h"
+
 namespace qv {
 
 struct Sha256Stream::Context {
@@ -26,14 +28,7 @@ std::string Sha256Stream::hex_digest() {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
   if (EVP_DigestFinal_ex(context_->digest.get(), digest, &length) != 1) throw std::runtime_error("SHA-256 failed");
-  static constexpr char digits[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(length * 2);
-  for (unsigned int i = 0; i < length; ++i) {
-    text += digits[digest[i] >> 4];
-    text += digits[digest[i] & 0x0F];
-  }
-  return text;
+  return lower_hex(std::string_view(reinterpret_cast<const char*>(digest), length));
 }
 
 }  // namespace qv

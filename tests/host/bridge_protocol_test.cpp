@@ -2,19 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "support/bridge_client.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
 namespace {
-
-BridgeClient::Options isolated(const TempDir& home) {
-  BridgeClient::Options options;
-  options.environment = {{"HOME", home.path()},
-                         {"XDG_CONFIG_HOME", home / "config"},
-                         {"XDG_CACHE_HOME", home / "cache"},
-                         {"XDG_DATA_HOME", home / "data"}};
-  return options;
-}
 
 TEST(BridgeProtocol, RefusesAnUnknownCommandWithItsName) {
   TempDir home;

@@ -7,7 +7,7 @@ namespace qv {
 namespace {
 
 TEST(CommandTable, ListsEveryCommandOnce) {
-  CommandTable table;
+  CommandTable table = make_bound_command_table();
   // How many there are is the page's to check, against --describe.
   for (const auto& spec : table.specs()) EXPECT_EQ(table.find(spec.name), &spec);
   EXPECT_EQ(table.find("eval"), nullptr);
@@ -19,7 +19,7 @@ TEST(CommandTable, BothProgramsServeEveryListedCommand) {
 }
 
 TEST(CommandTable, DescribesItselfInOrderWithKeysTypesAndModes) {
-  CommandTable table;
+  CommandTable table = make_bound_command_table();
   json described = describe_commands(table)["commands"];
   ASSERT_EQ(described.size(), table.specs().size());
   EXPECT_EQ(described[0]["name"], table.specs()[0].name);
@@ -32,19 +32,19 @@ TEST(CommandTable, DescribesItselfInOrderWithKeysTypesAndModes) {
 }
 
 TEST(CommandTable, SlowCommandsRunAsTasks) {
-  CommandTable table;
+  CommandTable table = make_bound_command_table();
   for (const char* name : {"git_status", "git_diff", "git_commit", "render_mermaid", "get_cached_render",
                            "put_cached_render", "get_cache_size", "clear_cache", "export_pdf"})
     EXPECT_EQ(table.find(name)->mode, RunMode::task) << name;
   EXPECT_EQ(table.find("read_file")->mode, RunMode::direct);
 }
 
-TEST(CommandTable, BindingUnknownOrTwiceIsAProgrammingError) {
-  CommandTable table;
+TEST(CommandTable, ACommandWithoutHandlerOrListedTwiceIsAProgrammingError) {
   auto noop = [](const json&, CommandContext&) { return CommandResult::success(); };
-  EXPECT_THROW(table.bind("no_such_command", noop), std::logic_error);
-  table.bind("read_file", noop);
-  EXPECT_THROW(table.bind("read_file", noop), std::logic_error);
+  EXPECT_THROW(CommandTable({command("read_file", {}, direct, nullptr)}), std::logic_error);
+  EXPECT_THROW(CommandTable({command("read_file", {}, direct, noop), command("read_file", {}, direct, noop)}),
+               std::logic_error);
+  EXPECT_NO_THROW(CommandTable({command("read_file", {}, direct, noop)}));
 }
 
 struct ArgumentCase {
@@ -56,7 +56,7 @@ struct ArgumentCase {
 class ArgumentChecks : public ::testing::TestWithParam<ArgumentCase> {};
 
 TEST_P(ArgumentChecks, RefuseBeforeTheHandler) {
-  CommandTable table;
+  CommandTable table = make_bound_command_table();
   const auto& c = GetParam();
   auto refusal = check_arguments(*table.find(c.command), json::parse(c.args));
   EXPECT_EQ(refusal.value_or(""), c.refusal);

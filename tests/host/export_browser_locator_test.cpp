@@ -7,17 +7,13 @@
 #include <set>
 
 #include "services/export/browser_locator.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
-EnvLookup env_of(std::map<std::string, std::string> values) {
-  return [values](const std::string& name) -> std::optional<std::string> {
-    auto it = values.find(name);
-    return it == values.end() ? std::nullopt : std::optional(it->second);
-  };
-}
+using test::env_of;
 
 std::optional<std::string> find_on_windows(std::map<std::string, std::string> env, std::set<std::string> files) {
   return find_browser(windows_browser_search(env_of(std::move(env)),

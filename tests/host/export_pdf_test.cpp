@@ -20,22 +20,17 @@
 #include "services/export/file_url.h"
 #include "services/export/pdf_export.h"
 #include "support/bridge_client.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
+using test::fixture;
+using test::is_running;
+
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-std::string fixture(const std::string& name) { return std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/" + name; }
-
-bool is_running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pid_field, name, state;
-  if (!(stat >> pid_field >> name >> state)) return false;
-  return state != "Z" && state != "X";
-}
 
 std::vector<std::string> lines_of(const std::string& path) {
   std::vector<std::string> lines;
@@ -316,7 +311,7 @@ TEST_F(ExportTest, FailuresBeforePrintingStartNoBrowser) {
 TEST(ExportPdf, NoBrowserFoundWritesNothing) {
   test::TempDir dir;
   auto outcome = export_pdf(page, dir / "missing/out.pdf", std::nullopt);
-  EXPECT_EQ(std::get<std::string>(outcome), "未找到 Edge/Chrome，无法导出 PDF");
+  EXPECT_EQ(std::get<Failure>(outcome).message, "未找到 Edge/Chrome，无法导出 PDF");
   EXPECT_TRUE(entries_of(dir.path()).empty());
 }
 

@@ -94,13 +94,14 @@ class Repo {
 
 GitStatus status_of(const std::string& repo) {
   auto outcome = git_status(repo);
-  if (auto* failure = std::get_if<GitFailure>(&outcome)) ADD_FAILURE() << failure->message;
+  if (auto* failure = std::get_if<Failure>(&outcome)) ADD_FAILURE() << failure->message;
   return std::get_if<GitStatus>(&outcome) ? std::get<GitStatus>(outcome) : GitStatus{};
 }
 
 template <class T>
-std::string failure_of(const std::variant<T, GitFailure>& outcome) {
-  if (const auto* failure = std::get_if<GitFailure>(&outcome)) return failure->message;
+std::string failure_of(const Result<T>& outcome) {
+  // As the bridge sends it, code and all.
+  if (const auto* failure = std::get_if<Failure>(&outcome)) return failure_text(*failure);
   return "(succeeded)";
 }
 

@@ -335,7 +335,7 @@ TEST(SavePictureBytes, RefusesBytesAboveTheLimit) {
   bytes.resize(limit + 1);
   auto saved = save_image_asset(bytes, "image", project.path(), "assets");
   ASSERT_EQ(saved.index(), 1u);
-  EXPECT_EQ(std::get<1>(saved), "图片过大（67108865 字节，超过上限 67108864 字节），无法保存");
+  EXPECT_EQ(std::get<1>(saved).message, "图片过大（67108865 字节，超过上限 67108864 字节），无法保存");
   EXPECT_TRUE(fs::is_empty(project.path()));
 }
 

@@ -81,11 +81,11 @@ TEST(AssetDirName, NormalisesOrRefusesWithTheNameAsReceived) {
   for (const auto& c : cases) {
     auto outcome = normalise_asset_dir_name(c.given);
     if (c.normalised) {
-      ASSERT_EQ(outcome.index(), 0u) << c.given << " " << std::get<1>(outcome);
+      ASSERT_EQ(outcome.index(), 0u) << c.given << " " << std::get<1>(outcome).message;
       EXPECT_EQ(std::get<0>(outcome), c.normalised);
     } else {
       ASSERT_EQ(outcome.index(), 1u) << c.given;
-      EXPECT_EQ(std::get<1>(outcome), c.message);
+      EXPECT_EQ(std::get<1>(outcome).message, c.message);
     }
   }
 }

@@ -20,9 +20,9 @@ void write_program(const std::string& path, bool executable = true) {
   ::chmod(path.c_str(), executable ? 0755 : 0644);
 }
 
-std::string failure_of(const std::variant<MmdcProgram, std::string>& answer) {
-  auto* message = std::get_if<std::string>(&answer);
-  return message ? *message : "found " + std::get<MmdcProgram>(answer).path;
+std::string failure_of(const Result<MmdcProgram>& answer) {
+  auto* failure = std::get_if<Failure>(&answer);
+  return failure ? failure_text(*failure) : "found " + std::get<MmdcProgram>(answer).path;
 }
 
 TEST(WindowsMmdcSearch, NamesAndDirectoriesInOrder) {

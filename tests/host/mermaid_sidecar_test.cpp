@@ -8,21 +8,16 @@
 #include <thread>
 
 #include "support/bridge_client.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
+using test::fixture;
+using test::is_running;
+
 using namespace std::chrono_literals;
-
-std::string fixture(const std::string& name) { return std::string(QV_SOURCE_DIR) + "/tests/host/fixtures/" + name; }
-
-bool is_running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pid_field, name, state;
-  if (!(stat >> pid_field >> name >> state)) return false;
-  return state != "Z" && state != "X";
-}
 
 int count_lines(const std::string& path) {
   std::ifstream in(path);

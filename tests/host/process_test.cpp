@@ -9,20 +9,15 @@
 #include <thread>
 
 #include "platform/process.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
-using namespace std::chrono_literals;
+using test::is_running;
 
-// A killed process may linger as a zombie until whoever adopted it reaps it.
-bool is_running(int pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  std::string pid_field, name, state;
-  if (!(stat >> pid_field >> name >> state)) return false;
-  return state != "Z" && state != "X";
-}
+using namespace std::chrono_literals;
 
 TEST(Process, WritesInputAndReadsBothOutputs) {
   ProcessRequest request{"sh", {"-c", "cat; echo oops >&2; exit 3"}};

@@ -12,6 +12,7 @@
 #include "bridge/line_reader.h"
 #include "lib/request_limits.h"
 #include "support/bridge_client.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -80,12 +81,6 @@ TEST(LineReader, SkipsOverlongLinesAndKeepsTheLinesAfterThem) {
   EXPECT_EQ(reader.next(line), S::line);
   EXPECT_EQ(line, "last");
   EXPECT_EQ(reader.next(line), S::end);
-}
-
-BridgeClient::Options isolated(const TempDir& home) {
-  BridgeClient::Options options;
-  options.environment = {{"HOME", home.path()}, {"XDG_CACHE_HOME", home / "cache"}};
-  return options;
 }
 
 TEST(RequestLimits, TheBridgeRefusesHostileRequestsAndKeepsServing) {

@@ -4,17 +4,13 @@
 
 #include "lib/app_dirs.h"
 #include "lib/startup_file.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
-EnvLookup env_of(std::map<std::string, std::string> values) {
-  return [values](const std::string& name) -> std::optional<std::string> {
-    auto it = values.find(name);
-    return it == values.end() ? std::nullopt : std::optional(it->second);
-  };
-}
+using test::env_of;
 
 TEST(AppDirs, LinuxUsesAbsoluteXdgFoldersAndHomeDefaults) {
   auto dirs = std::get<AppDirs>(linux_app_dirs(env_of({{"XDG_CACHE_HOME", "/var/c"}, {"XDG_CONFIG_HOME", "rel"}}),
@@ -27,7 +23,7 @@ TEST(AppDirs, LinuxUsesAbsoluteXdgFoldersAndHomeDefaults) {
 
 TEST(AppDirs, LinuxWithoutHomeFailsOnTheFirstUnresolvedFolder) {
   auto failure = linux_app_dirs(env_of({{"XDG_CONFIG_HOME", "/c"}}), std::nullopt);
-  EXPECT_EQ(std::get<std::string>(failure), "无法定位缓存目录: 找不到用户主目录");
+  EXPECT_EQ(std::get<Failure>(failure).message, "无法定位缓存目录: 找不到用户主目录");
 }
 
 TEST(AppDirs, WindowsSharesRoamingForConfigAndData) {
@@ -39,7 +35,7 @@ TEST(AppDirs, WindowsSharesRoamingForConfigAndData) {
   EXPECT_EQ(dirs.home_dir, R"(C:\Users\u)");
   auto no_profile = std::get<AppDirs>(windows_app_dirs({"R", "L", std::nullopt}));
   EXPECT_FALSE(no_profile.home_dir.has_value());
-  EXPECT_EQ(std::get<std::string>(windows_app_dirs({std::nullopt, "L", "P"})), "无法定位配置目录: 无法获取系统文件夹");
+  EXPECT_EQ(std::get<Failure>(windows_app_dirs({std::nullopt, "L", "P"})).message, "无法定位配置目录: 无法获取系统文件夹");
 }
 
 TEST(StartupFile, FirstExistingRegularFileAfterTheProgram) {

@@ -13,6 +13,7 @@
 
 #include "platform/digest.h"
 #include "support/bridge_client.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -54,11 +55,7 @@ class WatchFile : public ::testing::Test {
   WatchFile() : bridge_(options()) {}
 
   BridgeClient::Options options() {
-    BridgeClient::Options o;
-    o.environment = {{"HOME", home_.path()},
-                     {"XDG_CONFIG_HOME", home_ / "config"},
-                     {"XDG_CACHE_HOME", home_ / "cache"},
-                     {"XDG_DATA_HOME", home_ / "data"}};
+    BridgeClient::Options o = isolated(home_);
     o.working_directory = docs_.path();
     return o;
   }

@@ -1,20 +1,13 @@
 #include "services/export/browser_locator.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cstdlib>
 
+#include "platform/search_path.h"
 #include "services/mermaid/unicode_trim.h"
 
 namespace qv {
 
 namespace {
-
-bool is_executable_file(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && ::access(path.c_str(), X_OK) == 0;
-}
 
 std::optional<std::string> non_empty(const EnvLookup& env, const std::string& name) {
   auto value = env(name);
@@ -23,18 +16,9 @@ std::optional<std::string> non_empty(const EnvLookup& env, const std::string& na
 }
 
 std::vector<std::string> path_directories(const BrowserSearch& search) {
-  std::vector<std::string> directories;
   auto value = search.env("PATH");
-  if (!value) return directories;
-  std::size_t start = 0;
-  for (;;) {
-    std::size_t end = value->find(search.path_separator, start);
-    std::string entry = value->substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (search.strip_quotes) std::erase(entry, '"');
-    if (!entry.empty()) directories.push_back(std::move(entry));
-    if (end == std::string::npos) return directories;
-    start = end + 1;
-  }
+  if (!value) return {};
+  return split_search_path(*value, search.path_separator, search.strip_quotes);
 }
 
 std::optional<std::string> find_in_path_directories(const BrowserSearch& search, const std::string& name) {
@@ -54,11 +38,6 @@ std::optional<std::string> from_override(const BrowserSearch& search, const std:
   if ((!bare || search.bare_override_in_current_folder) && search.is_program(trimmed)) return trimmed;
   if (bare) return find_in_path_directories(search, trimmed);
   return std::nullopt;
-}
-
-std::string join_windows(const std::string& directory, const std::string& name) {
-  bool has_separator = directory.ends_with('\\') || directory.ends_with('/');
-  return directory + (has_separator ? "" : "\\") + name;
 }
 
 }  // namespace
@@ -87,9 +66,7 @@ BrowserSearch linux_browser_search(EnvLookup env) {
                        "chromium", "chromium-browser"};
   search.path_separator = ':';
   search.is_bare_name = [](const std::string& value) { return value.find('/') == std::string::npos; };
-  search.join = [](const std::string& directory, const std::string& name) {
-    return directory + (directory.ends_with('/') ? "" : "/") + name;
-  };
+  search.join = join_posix_path;
   search.is_program = is_executable_file;
   return search;
 }
@@ -99,19 +76,19 @@ std::vector<std::string> windows_browser_locations(const EnvLookup& env) {
   std::string pf86 = non_empty(env, "ProgramFiles(x86)").value_or(R"(C:\Program Files (x86))");
   std::optional<std::string> lad = non_empty(env, "LocalAppData");
   if (!lad)
-    if (auto profile = non_empty(env, "USERPROFILE")) lad = join_windows(*profile, R"(AppData\Local)");
+    if (auto profile = non_empty(env, "USERPROFILE")) lad = join_windows_path(*profile, R"(AppData\Local)");
   const std::string edge = R"(Microsoft\Edge\Application\msedge.exe)";
   const std::string chrome = R"(Google\Chrome\Application\chrome.exe)";
   const std::string chromium = R"(Chromium\Application\chrome.exe)";
-  std::vector<std::string> locations{join_windows(pf86, edge), join_windows(pf, edge)};
-  if (lad) locations.push_back(join_windows(*lad, edge));
-  locations.push_back(join_windows(pf, chrome));
-  locations.push_back(join_windows(pf86, chrome));
+  std::vector<std::string> locations{join_windows_path(pf86, edge), join_windows_path(pf, edge)};
+  if (lad) locations.push_back(join_windows_path(*lad, edge));
+  locations.push_back(join_windows_path(pf, chrome));
+  locations.push_back(join_windows_path(pf86, chrome));
   if (lad) {
-    locations.push_back(join_windows(*lad, chrome));
-    locations.push_back(join_windows(*lad, chromium));
+    locations.push_back(join_windows_path(*lad, chrome));
+    locations.push_back(join_windows_path(*lad, chromium));
   }
-  locations.push_back(join_windows(pf, chromium));
+  locations.push_back(join_windows_path(pf, chromium));
   return locations;
 }
 
@@ -126,7 +103,7 @@ BrowserSearch windows_browser_search(EnvLookup env, ProgramTest is_regular_file)
     bool has_drive = value.size() >= 2 && value[1] == ':';
     return !has_drive && value.find_first_of("\\/") == std::string::npos && value != "." && value != "..";
   };
-  search.join = join_windows;
+  search.join = join_windows_path;
   search.is_program = std::move(is_regular_file);
   search.bare_override_in_current_folder = true;
   return search;

@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "platform/digest.h"
+#include "platform/file_handle.h"
 #include "platform/process.h"
 #include "services/export/export_policy.h"
 #include "services/export/file_url.h"
@@ -39,13 +40,13 @@ class TemporaryHtml {
 
   /// Answers the failure message, or nothing when `candidate` holds `html`.
   std::optional<std::string> write(const std::string& candidate, const std::string& html) {
-    int fd = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-    if (fd < 0) return failure(candidate, errno);
+    FileHandle file(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
+    if (!file.is_open()) return failure(candidate, errno);
     path_ = candidate;
     std::size_t written = 0;
     int write_error = 0;
     while (written < html.size()) {
-      ssize_t n = ::write(fd, html.data() + written, html.size() - written);
+      ssize_t n = ::write(file.get(), html.data() + written, html.size() - written);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) {
         write_error = n < 0 ? errno : EIO;
@@ -53,7 +54,7 @@ class TemporaryHtml {
       }
       written += static_cast<std::size_t>(n);
     }
-    if (::close(fd) != 0 && write_error == 0) write_error = errno;
+    if (int close_error = file.close(); close_error != 0 && write_error == 0) write_error = close_error;
     if (write_error != 0) return failure(candidate, write_error);
     return std::nullopt;
   }
@@ -119,21 +120,21 @@ std::optional<std::string> browser_failure(const ProcessOutcome& outcome, const 
 
 json to_json(const PdfExportResult& result) { return json{{"browser", result.browser}, {"bytes", result.bytes}}; }
 
-std::variant<PdfExportResult, std::string> export_pdf(const std::string& html, const std::string& output_path,
-                                                      const std::optional<std::string>& browser) {
-  if (!browser) return std::string("未找到 Edge/Chrome，无法导出 PDF");
+Result<PdfExportResult> export_pdf(const std::string& html, const std::string& output_path,
+                                   const std::optional<std::string>& browser) {
+  if (!browser) return Failure{"未找到 Edge/Chrome，无法导出 PDF"};
   std::string folder = output_folder(output_path);
   // The browser's argument would end at the NUL and print somewhere else.
-  if (contains_nul(output_path)) return "无法创建导出目录 " + path_text(folder) + ": " + nul_in_path_text;
-  if (auto failure = create_output_folder(folder)) return *failure;
+  if (contains_nul(output_path)) return Failure{"无法创建导出目录 " + path_text(folder) + ": " + nul_in_path_text};
+  if (auto failure = create_output_folder(folder)) return Failure{*failure};
 
   std::string stem = join_path(temporary_folder(), "quirevale-export-" + random_uuid_v4());
   TemporaryHtml page;
-  if (auto failure = page.write(stem + ".html", printable_page(html))) return *failure;
+  if (auto failure = page.write(stem + ".html", printable_page(html))) return Failure{*failure};
   PrintProfile profile;
-  if (auto failure = profile.create(stem + ".profile")) return *failure;
+  if (auto failure = profile.create(stem + ".profile")) return Failure{*failure};
   auto closed_port = ClosedPort::reserve();
-  if (auto* failure = std::get_if<std::string>(&closed_port)) return *failure;
+  if (auto* failure = std::get_if<std::string>(&closed_port)) return Failure{*failure};
 
   auto before = identity_of(output_path);
   ProcessRequest print;
@@ -144,16 +145,16 @@ std::variant<PdfExportResult, std::string> export_pdf(const std::string& html, c
                                      .profile_path = profile.path(),
                                      .closed_port = std::get<ClosedPort>(closed_port).number()});
   print.timeout = browser_time_limit;
-  if (auto failure = browser_failure(run_process(print), *browser)) return *failure;
+  if (auto failure = browser_failure(run_process(print), *browser)) return Failure{*failure};
 
   std::string empty_result = "导出 PDF 失败：产物为空（浏览器 " + path_text(*browser) + "）";
   auto after = identity_of(output_path);
   // An earlier export's file that the browser never touched is the user's,
   // not a result: keep it, but do not report it as the new PDF.
-  if (after && before && after->same_as(*before)) return empty_result;
+  if (after && before && after->same_as(*before)) return Failure{empty_result};
   if (!after || after->size <= 0) {
     ::unlink(output_path.c_str());
-    return empty_result;
+    return Failure{empty_result};
   }
   return PdfExportResult{path_text(*browser), static_cast<std::uint64_t>(after->size)};
 }

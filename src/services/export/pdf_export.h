@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "lib/json.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -33,7 +34,7 @@ json to_json(const PdfExportResult& result);
 /// empty-result message: an empty file is removed, and a file that was
 /// already at `output_path` and was left untouched is kept as it was, never
 /// mistaken for the new PDF.
-std::variant<PdfExportResult, std::string> export_pdf(const std::string& html, const std::string& output_path,
-                                                      const std::optional<std::string>& browser);
+Result<PdfExportResult> export_pdf(const std::string& html, const std::string& output_path,
+                                   const std::optional<std::string>& browser);
 
 }  // namespace qv

@@ -81,7 +81,7 @@ std::optional<std::uint64_t> milliseconds_since_epoch(const struct timespec& tim
   return static_cast<std::uint64_t>(time.tv_sec) * 1000 + static_cast<std::uint64_t>(time.tv_nsec) / 1'000'000;
 }
 
-std::variant<std::vector<DirEntry>, Failure> list_directory(const std::string& path) {
+Result<std::vector<DirEntry>> list_directory(const std::string& path) {
   const auto failure = [&path](const std::string& error) {
     return Failure{"无法读取目录 " + path_text(path) + ": " + error};
   };

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/json.h"
-#include "services/files/failure.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -28,7 +28,7 @@ json to_json(const DirEntry& entry);
 /// One directory level, every entry included (hidden ones too), sorted:
 /// directories first, then by `name_order_less`. An entry whose details
 /// cannot be read is listed as a zero-sized file without a time.
-std::variant<std::vector<DirEntry>, Failure> list_directory(const std::string& path);
+Result<std::vector<DirEntry>> list_directory(const std::string& path);
 
 /// True for names ending in ".md" or ".markdown" in any ASCII letter case,
 /// where the full stop is neither the first nor the last character.

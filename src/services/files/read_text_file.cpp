@@ -55,7 +55,7 @@ std::variant<std::string, int> read_bounded(int fd, std::uint64_t expected_size)
 
 }  // namespace
 
-std::variant<std::string, Failure> read_text_file(const std::string& path) {
+Result<std::string> read_text_file(const std::string& path) {
   if (contains_nul(path)) return cannot_stat(path, nul_in_path_text);
   // Only a regular file can be a document: a pipe or /proc/self/fd/0 would
   // hand over another program's data (or nothing, which a later save would

@@ -3,7 +3,7 @@
 #include <string>
 #include <variant>
 
-#include "services/files/failure.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -15,6 +15,6 @@ inline constexpr std::uint64_t max_text_file_bytes = 67'108'864;
 /// a regular file (pipes, devices, sockets, /proc and /sys files), files
 /// above `max_text_file_bytes` and bytes that are not UTF-8, each with its
 /// message; a pipe is refused without waiting for a writer.
-std::variant<std::string, Failure> read_text_file(const std::string& path);
+Result<std::string> read_text_file(const std::string& path);
 
 }  // namespace qv

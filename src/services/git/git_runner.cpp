@@ -20,7 +20,7 @@ std::size_t subcommand_index(const std::vector<std::string>& arguments) {
   return index;
 }
 
-std::variant<GitOutput, GitFailure> run_hardened(const std::string& repo_path,
+Result<GitOutput> run_hardened(const std::string& repo_path,
                                                  const std::vector<std::string>& arguments,
                                                  const GitRunOptions& options,
                                                  const std::vector<std::pair<std::string, std::string>>& overrides) {
@@ -59,13 +59,13 @@ std::variant<GitOutput, GitFailure> run_hardened(const std::string& repo_path,
   const std::string shown = subcommand.empty() ? std::string("git") : "git " + subcommand;
   switch (outcome.state) {
     case ProcessOutcome::State::not_started:
-      if (outcome.start_errno == ENOENT) return GitFailure{git_missing_message};
-      return GitFailure{"执行 git 失败: " + outcome.start_error};
+      if (outcome.start_errno == ENOENT) return Failure{git_missing_message};
+      return Failure{"执行 git 失败: " + outcome.start_error};
     case ProcessOutcome::State::timed_out:
-      return GitFailure{shown + " 超时（超过 " + std::to_string(options.time_limit.count()) +
+      return Failure{shown + " 超时（超过 " + std::to_string(options.time_limit.count()) +
                         " 秒），进程已终止；请检查仓库规模或其中是否有读不完的文件"};
     case ProcessOutcome::State::output_too_large:
-      return GitFailure{shown + " 输出过大（超过 " + std::to_string(git_output_limit >> 20) + " MiB），进程已终止"};
+      return Failure{shown + " 输出过大（超过 " + std::to_string(git_output_limit >> 20) + " MiB），进程已终止"};
     case ProcessOutcome::State::signalled:
     case ProcessOutcome::State::exited:
       break;
@@ -76,10 +76,10 @@ std::variant<GitOutput, GitFailure> run_hardened(const std::string& repo_path,
 
 // The submodules that .gitmodules declares, as `git config -z` lists them,
 // from each place git may read it: the work tree, the index, HEAD.
-std::variant<std::string, GitFailure> gitmodules_listing(const std::string& repo_path, const GitRunOptions& options) {
+Result<std::string> gitmodules_listing(const std::string& repo_path, const GitRunOptions& options) {
   std::vector<std::string> sources = {"--blob=:.gitmodules", "--blob=HEAD:.gitmodules"};
   auto top = run_hardened(repo_path, {"rev-parse", "--show-toplevel"}, options, {});
-  if (auto* failure = std::get_if<GitFailure>(&top)) return *failure;
+  if (auto* failure = std::get_if<Failure>(&top)) return *failure;
   if (auto& found = std::get<GitOutput>(top); found.exit_code == 0 && found.output.ends_with('\n')) {
     found.output.pop_back();
     sources.push_back("--file=" + found.output + "/.gitmodules");
@@ -87,7 +87,7 @@ std::variant<std::string, GitFailure> gitmodules_listing(const std::string& repo
   std::string listing;
   for (const auto& source : sources) {
     auto listed = run_hardened(repo_path, {"config", "-z", source, "--get-regexp", R"(^submodule\.)"}, options, {});
-    if (auto* failure = std::get_if<GitFailure>(&listed)) return *failure;
+    if (auto* failure = std::get_if<Failure>(&listed)) return *failure;
     // A source that does not exist is simply not there to declare anything.
     if (const auto& output = std::get<GitOutput>(listed); output.exit_code == 0) listing += output.output;
   }
@@ -96,37 +96,37 @@ std::variant<std::string, GitFailure> gitmodules_listing(const std::string& repo
 
 }  // namespace
 
-std::string not_a_repo_message(const std::string& repo_path) {
-  return "NOT_A_REPO|" + repo_path + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）";
+Failure not_a_repo(const std::string& repo_path) {
+  return {repo_path + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）", "NOT_A_REPO"};
 }
 
-std::variant<GitOutput, GitFailure> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,
+Result<GitOutput> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,
                                             const GitRunOptions& options) {
   const std::size_t subcommand_at = subcommand_index(arguments);
   if (subcommand_at >= arguments.size() || !git_hardening::needs_named_overrides(arguments[subcommand_at]))
     return run_hardened(repo_path, arguments, options, {});
   auto listing = run_hardened(repo_path, {"config", "-z", "--get-regexp", std::string(git_hardening::named_keys_pattern)},
                               options, {});
-  if (auto* failure = std::get_if<GitFailure>(&listing)) return *failure;
+  if (auto* failure = std::get_if<Failure>(&listing)) return *failure;
   auto& listed = std::get<GitOutput>(listing);
   // 1 means no key matched; anything else (a broken configuration, a folder
   // that cannot be entered) leaves the names unknown, so git must not run.
   if (listed.exit_code != 0 && listed.exit_code != 1) return listed;
   if (git_hardening::describes_submodule_work_trees(arguments[subcommand_at])) {
     auto declared = gitmodules_listing(repo_path, options);
-    if (auto* failure = std::get_if<GitFailure>(&declared)) return *failure;
+    if (auto* failure = std::get_if<Failure>(&declared)) return *failure;
     listed.output += std::get<std::string>(declared);
   }
   return run_hardened(repo_path, arguments, options, git_hardening::overrides_for(listed.output));
 }
 
-std::optional<GitFailure> ensure_repo(const std::string& repo_path) {
+std::optional<Failure> ensure_repo(const std::string& repo_path) {
   // git treats `-C ""` as "stay where you are", which would answer for the
   // host's own working folder instead of the one the user chose.
-  if (repo_path.empty()) return GitFailure{not_a_repo_message(repo_path)};
+  if (repo_path.empty()) return not_a_repo(repo_path);
   auto run = run_git(repo_path, {"rev-parse", "--git-dir"});
-  if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
-  if (std::get<GitOutput>(run).exit_code != 0) return GitFailure{not_a_repo_message(repo_path)};
+  if (auto* failure = std::get_if<Failure>(&run)) return *failure;
+  if (std::get<GitOutput>(run).exit_code != 0) return not_a_repo(repo_path);
   return std::nullopt;
 }
 

@@ -7,13 +7,9 @@
 #include <variant>
 #include <vector>
 
-namespace qv {
+#include "lib/result.h"
 
-/// A Git command's failure as the bridge shows it: one message string,
-/// possibly beginning with a code such as "NOT_A_REPO|".
-struct GitFailure {
-  std::string message;
-};
+namespace qv {
 
 /// What one finished `git` run printed, as raw bytes.
 struct GitOutput {
@@ -55,15 +51,15 @@ struct GitRunOptions {
 /// with everything it started); a non-zero exit code is an answer, not a
 /// failure. When the listing itself exits with an error, its outcome is
 /// the answer and the run does not happen.
-std::variant<GitOutput, GitFailure> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,
-                                            const GitRunOptions& options = {});
+Result<GitOutput> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,
+                          const GitRunOptions& options = {});
 
 /// Checks that `repo_path` lies inside a Git work tree or repository.
-/// Answers the failure (with the "NOT_A_REPO|" code when it does not), or
+/// Answers the failure (with the code "NOT_A_REPO" when it does not), or
 /// nothing when it does.
-std::optional<GitFailure> ensure_repo(const std::string& repo_path);
+std::optional<Failure> ensure_repo(const std::string& repo_path);
 
-/// The "NOT_A_REPO|..." message quoting the path as received.
-std::string not_a_repo_message(const std::string& repo_path);
+/// The "NOT_A_REPO" failure quoting the path as received.
+Failure not_a_repo(const std::string& repo_path);
 
 }  // namespace qv

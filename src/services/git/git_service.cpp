@@ -15,20 +15,20 @@ std::string trimmed_text(std::string_view bytes) { return std::string(trim_white
 
 }  // namespace
 
-std::variant<GitStatus, GitFailure> git_status(const std::string& repo_path) {
+Result<GitStatus> git_status(const std::string& repo_path) {
   if (auto failure = ensure_repo(repo_path)) return *failure;
   // The page polls every few seconds; without this, status would take the
   // index lock to refresh stat data and the user's own git commands could
   // fail with "index.lock exists" while a poll runs.
   auto run = run_git(repo_path, {"-c", "core.quotepath=false", "status", "--porcelain=v1", "--branch"},
                      {.environment = {{"GIT_OPTIONAL_LOCKS", "0"}}});
-  if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
+  if (auto* failure = std::get_if<Failure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
-  if (result.exit_code != 0) return GitFailure{"读取 Git 状态失败: " + trimmed_text(result.error_output)};
+  if (result.exit_code != 0) return Failure{"读取 Git 状态失败: " + trimmed_text(result.error_output)};
   return parse_porcelain_status(lossy_utf8(result.output));
 }
 
-std::variant<std::string, GitFailure> git_diff(const std::string& repo_path, const std::string& path, bool staged) {
+Result<std::string> git_diff(const std::string& repo_path, const std::string& path, bool staged) {
   if (auto failure = ensure_repo(repo_path)) return *failure;
   std::vector<std::string> arguments = {"-c", "core.quotepath=false", "diff", "--no-color"};
   if (staged) arguments.push_back("--cached");
@@ -40,9 +40,9 @@ std::variant<std::string, GitFailure> git_diff(const std::string& repo_path, con
   // The path names one file as status printed it; a name such as ":(top)"
   // or "*.md" must not turn into pathspec magic or a pattern.
   auto run = run_git(repo_path, arguments, {.environment = {{"GIT_LITERAL_PATHSPECS", "1"}}});
-  if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
+  if (auto* failure = std::get_if<Failure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
-  if (result.exit_code != 0) return GitFailure{"读取 Git 差异失败: " + trimmed_text(result.error_output)};
+  if (result.exit_code != 0) return Failure{"读取 Git 差异失败: " + trimmed_text(result.error_output)};
   return lossy_utf8(result.output);
 }
 
@@ -64,19 +64,19 @@ bool says_nothing_to_commit(std::string_view output, std::string_view trimmed_er
   return false;
 }
 
-std::variant<std::string, GitFailure> git_commit(const std::string& repo_path, const std::string& message) {
+Result<std::string> git_commit(const std::string& repo_path, const std::string& message) {
   if (auto failure = ensure_repo(repo_path)) return *failure;
   const std::string trimmed(trim_whitespace(message));
-  if (trimmed.empty()) return GitFailure{"提交信息不能为空"};
+  if (trimmed.empty()) return Failure{"提交信息不能为空"};
   // A commit also rewrites the index of a large work tree.
   auto run = run_git(repo_path, {"commit", "-m", trimmed}, {.environment = {}, .time_limit = git_commit_time_limit});
-  if (auto* failure = std::get_if<GitFailure>(&run)) return *failure;
+  if (auto* failure = std::get_if<Failure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0) {
     const std::string error_text = trimmed_text(result.error_output);
     if (says_nothing_to_commit(lossy_utf8(result.output), error_text))
-      return GitFailure{"NOTHING_TO_COMMIT|没有需要提交的改动（工作区干净，或改动尚未暂存）"};
-    return GitFailure{"git 提交失败（退出码 " + std::to_string(result.exit_code) + "）: " + error_text};
+      return Failure{"没有需要提交的改动（工作区干净，或改动尚未暂存）", "NOTHING_TO_COMMIT"};
+    return Failure{"git 提交失败（退出码 " + std::to_string(result.exit_code) + "）: " + error_text};
   }
   std::string hash;
   auto head = run_git(repo_path, {"rev-parse", "--short", "HEAD"});

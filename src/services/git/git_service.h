@@ -8,15 +8,15 @@
 namespace qv {
 
 /// The repository's branch, upstream, ahead/behind counts and changes.
-std::variant<GitStatus, GitFailure> git_status(const std::string& repo_path);
+Result<GitStatus> git_status(const std::string& repo_path);
 
 /// The diff text of the work tree (or of the index when `staged`), limited
 /// to `path` when it is not blank; empty when nothing differs.
-std::variant<std::string, GitFailure> git_diff(const std::string& repo_path, const std::string& path, bool staged);
+Result<std::string> git_diff(const std::string& repo_path, const std::string& path, bool staged);
 
 /// Commits what is staged with the trimmed message; answers
 /// "{short hash} {subject}", or just the subject when the hash cannot be read.
-std::variant<std::string, GitFailure> git_commit(const std::string& repo_path, const std::string& message);
+Result<std::string> git_commit(const std::string& repo_path, const std::string& message);
 
 /// The first line of an already trimmed commit message, trimmed.
 std::string commit_subject(std::string_view trimmed_message);

@@ -43,17 +43,17 @@ char32_t next_code_point(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
-std::variant<std::string, std::string> normalise_asset_dir_name(std::string_view asset_dir_name) {
+Result<std::string> normalise_asset_dir_name(std::string_view asset_dir_name) {
   std::string name(trim(asset_dir_name));
   for (char& c : name) {
     if (c == '\\') c = '/';
   }
   std::size_t first = name.find_first_not_of('/');
-  if (first == std::string::npos) return std::variant<std::string, std::string>(std::in_place_index<1>, "资源目录名不能为空");
+  if (first == std::string::npos) return Failure{"资源目录名不能为空"};
   name = name.substr(first, name.find_last_not_of('/') - first + 1);
 
   auto refuse = [&](std::string_view text) {
-    return std::variant<std::string, std::string>(std::in_place_index<1>, std::string(text) + std::string(asset_dir_name));
+    return Result<std::string>(Failure{std::string(text) + std::string(asset_dir_name)});
   };
   // A NUL would silently cut the path short at the system call, so the
   // folder written to would differ from the one answered.
@@ -68,7 +68,7 @@ std::variant<std::string, std::string> normalise_asset_dir_name(std::string_view
     if (std::string_view(name).substr(start, end - start) == "..") return refuse("资源目录不允许包含父级引用（..）：");
     start = end + 1;
   }
-  return std::variant<std::string, std::string>(std::in_place_index<0>, std::move(name));
+  return std::move(name);
 }
 
 std::string picture_stem(std::string_view path) {

@@ -3,12 +3,14 @@
 #include <string_view>
 #include <variant>
 
+#include "lib/result.h"
+
 namespace qv {
 
 /// The asset directory name as documents use it: trimmed, "\" turned into
 /// "/", without leading or trailing "/". Answers the refusal message when
 /// the name is empty, absolute, holds ":" or a ".." part.
-std::variant<std::string, std::string> normalise_asset_dir_name(std::string_view asset_dir_name);
+Result<std::string> normalise_asset_dir_name(std::string_view asset_dir_name);
 
 /// The stem of a picture's file name: the name without its last extension
 /// ("a.b.png" gives "a.b"; ".hidden" stays whole); "image" without a name.

@@ -60,15 +60,14 @@ std::optional<std::string> for_each_chunk(const PictureBytes& picture,
   return std::nullopt;
 }
 
-std::variant<std::string, std::string> digest_of(const PictureBytes& picture) {
-  using Outcome = std::variant<std::string, std::string>;
+Result<std::string> digest_of(const PictureBytes& picture) {
   Sha256Stream hash;
   auto failure = for_each_chunk(picture, [&hash](std::string_view chunk) -> std::optional<std::string> {
     hash.update(chunk);
     return std::nullopt;
   });
-  if (failure) return Outcome(std::in_place_index<1>, *failure);
-  return Outcome(std::in_place_index<0>, hash.hex_digest());
+  if (failure) return Failure{*failure};
+  return hash.hex_digest();
 }
 
 /// True when `path` is a regular file (not a link) holding exactly the
@@ -117,46 +116,45 @@ std::optional<std::uint64_t> file_length(const std::string& path) {
 }
 
 /// The saving procedure shared by bytes from the page and files on disk.
-std::variant<SavedImage, std::string> save_picture(const PictureBytes& picture, std::string_view stem,
+Result<SavedImage> save_picture(const PictureBytes& picture, std::string_view stem,
                                                    const std::string& project_dir, std::string_view asset_dir_name,
                                                    const std::string& too_large_refusal) {
-  using Outcome = std::variant<SavedImage, std::string>;
-  if (picture.size == 0) return Outcome(std::in_place_index<1>, "图片内容为空，无法保存");
+  if (picture.size == 0) return Failure{"图片内容为空，无法保存"};
   if (picture.size > max_picture_bytes) {
-    return Outcome(std::in_place_index<1>, picture_too_large_message(picture.size, too_large_refusal));
+    return Failure{picture_too_large_message(picture.size, too_large_refusal)};
   }
 
   auto asset_dir = normalise_asset_dir_name(asset_dir_name);
-  if (asset_dir.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(asset_dir));
-  const std::string& asset_dir_text = std::get<0>(asset_dir);
+  if (auto* failure = std::get_if<Failure>(&asset_dir)) return *failure;
+  const std::string& asset_dir_text = std::get<std::string>(asset_dir);
 
   std::string leading;
   if (auto error = picture.source.read_at(0, image_signature_length, leading)) {
-    return Outcome(std::in_place_index<1>, picture.read_failure(*error));
+    return Failure{picture.read_failure(*error)};
   }
   auto format = recognise_image_format(leading);
-  if (!format) return Outcome(std::in_place_index<1>, header_failure_message({HeaderFailure::Kind::unrecognised, ""}));
+  if (!format) return Failure{header_failure_message({HeaderFailure::Kind::unrecognised, ""})};
   auto extension = saved_extension(*format);
   if (!extension) {
-    return Outcome(std::in_place_index<1>, header_failure_message({HeaderFailure::Kind::unsupported,
-                                                                   std::string(image_format_name(*format))}));
+    return Failure{header_failure_message({HeaderFailure::Kind::unsupported,
+                                                                   std::string(image_format_name(*format))})};
   }
   auto header = read_image_size(*format, picture.source);
-  if (auto* failure = std::get_if<HeaderFailure>(&header)) return Outcome(std::in_place_index<1>, header_failure_message(*failure));
+  if (auto* failure = std::get_if<HeaderFailure>(&header)) return Failure{header_failure_message(*failure)};
   const auto& size = std::get<ImageHeader>(header);
 
   auto digest = digest_of(picture);
-  if (digest.index() == 1) return Outcome(std::in_place_index<1>, std::get<1>(digest));
-  const std::string& digest_hex = std::get<0>(digest);
+  if (auto* failure = std::get_if<Failure>(&digest)) return *failure;
+  const std::string& digest_hex = std::get<std::string>(digest);
   std::string file_name = asset_file_name(stem, digest_hex, *extension);
   std::string target_dir = join_path(project_dir, asset_dir_text);
   if (contains_nul(target_dir)) {
-    return Outcome(std::in_place_index<1>, "无法创建资源目录 " + path_text(target_dir) + ": " + nul_in_path_text);
+    return Failure{"无法创建资源目录 " + path_text(target_dir) + ": " + nul_in_path_text};
   }
   std::error_code error;
   std::filesystem::create_directories(target_dir, error);
   if (error) {
-    return Outcome(std::in_place_index<1>, "无法创建资源目录 " + path_text(target_dir) + ": " + os_error_text(error.value()));
+    return Failure{"无法创建资源目录 " + path_text(target_dir) + ": " + os_error_text(error.value())};
   }
 
   std::string target = join_path(target_dir, file_name);
@@ -166,10 +164,10 @@ std::variant<SavedImage, std::string> save_picture(const PictureBytes& picture, 
     // then aim our write at any file of the user's; replace the link itself.
     struct stat details{};
     if (::lstat(target.c_str(), &details) == 0 && S_ISLNK(details.st_mode) && ::unlink(target.c_str()) != 0) {
-      return Outcome(std::in_place_index<1>, "保存文件失败 " + path_text(target) + ": " + os_error_text(errno));
+      return Failure{"保存文件失败 " + path_text(target) + ": " + os_error_text(errno)};
     }
     if (auto failure = write_file_atomically(target, copy_verified(picture, digest_hex))) {
-      return Outcome(std::in_place_index<1>, *failure);
+      return Failure{*failure};
     }
   }
 
@@ -193,7 +191,7 @@ json to_json(const SavedImage& image) {
 
 json to_json(const ImageSize& size) { return json{{"width", size.width}, {"height", size.height}}; }
 
-std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, std::string_view stem,
+Result<SavedImage> save_image_asset(std::string_view bytes, std::string_view stem,
                                                        const std::string& project_dir,
                                                        std::string_view asset_dir_name) {
   MemoryByteSource source(bytes);
@@ -201,20 +199,19 @@ std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, s
   return save_picture(picture, stem, project_dir, asset_dir_name, "无法保存");
 }
 
-std::variant<SavedImage, std::string> copy_image_to_assets(const std::string& source, const std::string& project_dir,
+Result<SavedImage> copy_image_to_assets(const std::string& source, const std::string& project_dir,
                                                            std::string_view asset_dir_name) {
-  using Outcome = std::variant<SavedImage, std::string>;
   const auto read_failure = [&source](const std::string& error) {
     return "读取源图片失败 " + path_text(source) + ": " + error;
   };
   const std::string too_large_refusal = "无法复制到资源目录：" + path_text(source);
-  if (contains_nul(source)) return Outcome(std::in_place_index<1>, read_failure(nul_in_path_text));
+  if (contains_nul(source)) return Failure{read_failure(nul_in_path_text)};
   auto opened = open_picture_file(source);
   if (auto* refusal = std::get_if<OpenRefusal>(&opened)) {
     if (refusal->kind == OpenRefusal::Kind::too_large) {
-      return Outcome(std::in_place_index<1>, picture_too_large_message(refusal->size, too_large_refusal));
+      return Failure{picture_too_large_message(refusal->size, too_large_refusal)};
     }
-    return Outcome(std::in_place_index<1>, read_failure(refusal_text(*refusal)));
+    return Failure{read_failure(refusal_text(*refusal))};
   }
   const auto& file = std::get<RegularFile>(opened);
   FileByteSource bytes(file.handle.get());
@@ -222,10 +219,9 @@ std::variant<SavedImage, std::string> copy_image_to_assets(const std::string& so
   return save_picture(picture, picture_stem(source), project_dir, asset_dir_name, too_large_refusal);
 }
 
-std::variant<ImageSize, std::string> image_dimensions(const std::string& path) {
-  using Outcome = std::variant<ImageSize, std::string>;
+Result<ImageSize> image_dimensions(const std::string& path) {
   auto refuse = [&](const std::string& error) {
-    return Outcome(std::in_place_index<1>, "无法读取图片尺寸 " + path_text(path) + ": " + error);
+    return Failure{"无法读取图片尺寸 " + path_text(path) + ": " + error};
   };
   if (contains_nul(path)) return refuse(nul_in_path_text);
   // No size limit: only the header is read, a bounded number of bytes.

@@ -5,6 +5,7 @@
 #include <variant>
 
 #include "lib/json.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -32,7 +33,7 @@ json to_json(const ImageSize& size);
 /// format, the header; then creates the directory and writes through the
 /// safe writer, unless an identical file of that name is already there.
 /// Answers the failure message otherwise.
-std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, std::string_view stem,
+Result<SavedImage> save_image_asset(std::string_view bytes, std::string_view stem,
                                                        const std::string& project_dir,
                                                        std::string_view asset_dir_name);
 
@@ -41,11 +42,11 @@ std::variant<SavedImage, std::string> save_image_asset(std::string_view bytes, s
 /// `max_picture_bytes` is taken, and it is never held whole: it is hashed
 /// in pieces, then copied in pieces while hashed again, so a source that
 /// changes meanwhile fails the copy instead of landing under a wrong name.
-std::variant<SavedImage, std::string> copy_image_to_assets(const std::string& source, const std::string& project_dir,
+Result<SavedImage> copy_image_to_assets(const std::string& source, const std::string& project_dir,
                                                            std::string_view asset_dir_name);
 
 /// The size of the picture file at `path` (a regular file), read from its
 /// header only: a bounded number of bytes whatever the file's length.
-std::variant<ImageSize, std::string> image_dimensions(const std::string& path);
+Result<ImageSize> image_dimensions(const std::string& path);
 
 }  // namespace qv

@@ -30,17 +30,16 @@ std::string runnable_path(const std::string& program) {
   return program.find('/') == std::string::npos ? "./" + program : program;
 }
 
-std::variant<RenderResult, std::string> judge_outcome(const ProcessOutcome& outcome, const std::string& program) {
+Result<RenderResult> judge_outcome(const ProcessOutcome& outcome, const std::string& program) {
   using State = ProcessOutcome::State;
   switch (outcome.state) {
     case State::not_started:
-      return "无法启动 mmdc（" + path_text(program) + "）: " + outcome.start_error;
+      return Failure{"无法启动 mmdc（" + path_text(program) + "）: " + outcome.start_error};
     case State::timed_out:
-      return std::string(
-          "MMDC_TIMEOUT|mmdc 渲染超时（超过 10 秒），进程已终止；请检查图表规模或 mermaid-cli 是否正常");
+      return Failure{"mmdc 渲染超时（超过 10 秒），进程已终止；请检查图表规模或 mermaid-cli 是否正常", "MMDC_TIMEOUT"};
     case State::output_too_large:
-      return "mmdc 输出过大（超过 " + std::to_string(mmdc_output_limit >> 20) +
-             " MiB），进程已终止；请检查图表规模或 mermaid-cli 是否正常";
+      return Failure{"mmdc 输出过大（超过 " + std::to_string(mmdc_output_limit >> 20) +
+                     " MiB），进程已终止；请检查图表规模或 mermaid-cli 是否正常"};
     case State::exited:
     case State::signalled:
       break;
@@ -50,27 +49,26 @@ std::variant<RenderResult, std::string> judge_outcome(const ProcessOutcome& outc
   if (outcome.state == State::exited && outcome.exit_code == 0) {
     if (auto svg = extract_svg(output)) return RenderResult{*svg, false};
     std::string_view trimmed = trim_unicode(output);
-    return "mmdc 没有输出 SVG: " + (trimmed.empty() ? std::string("标准输出为空") : tail_chars(trimmed, 200));
+    return Failure{"mmdc 没有输出 SVG: " + (trimmed.empty() ? std::string("标准输出为空") : tail_chars(trimmed, 200))};
   }
   std::string_view trimmed_errors = trim_unicode(errors);
-  if (!trimmed_errors.empty()) return "mmdc 渲染失败: " + tail_chars(trimmed_errors, 400);
+  if (!trimmed_errors.empty()) return Failure{"mmdc 渲染失败: " + tail_chars(trimmed_errors, 400)};
   // Killed by a signal from elsewhere: there is no exit code to quote.
-  if (outcome.state == State::signalled) return std::string("mmdc 渲染失败: 进程被信号终止");
-  return "mmdc 渲染失败: 进程退出码 " + std::to_string(outcome.exit_code);
+  if (outcome.state == State::signalled) return Failure{"mmdc 渲染失败: 进程被信号终止"};
+  return Failure{"mmdc 渲染失败: 进程退出码 " + std::to_string(outcome.exit_code)};
 }
 
 }  // namespace
 
 json to_json(const RenderResult& result) { return json{{"svg", result.svg}, {"cached", result.cached}}; }
 
-std::variant<RenderResult, std::string> render_mermaid(const MermaidRenderRequest& request, const RenderCache& cache,
-                                                       EventSink& events,
-                                                       const std::optional<std::string>& path_variable) {
+Result<RenderResult> render_mermaid(const MermaidRenderRequest& request, const RenderCache& cache, EventSink& events,
+                                    const std::optional<std::string>& path_variable) {
   std::string theme = normalize_mmdc_theme(request.theme);
   if (auto hit = cache.lookup(diagram_kind, request.code, theme)) return RenderResult{*hit, true};
 
   auto resolved = resolve_mmdc(request.sidecar, path_variable);
-  if (auto* failure = std::get_if<std::string>(&resolved)) return *failure;
+  if (auto* failure = std::get_if<Failure>(&resolved)) return *failure;
   const std::string& program = std::get<MmdcProgram>(resolved).path;
 
   ProcessRequest run;

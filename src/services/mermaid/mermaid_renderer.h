@@ -6,6 +6,7 @@
 #include <variant>
 
 #include "lib/json.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -35,10 +36,9 @@ struct MermaidRenderRequest {
 /// Draws one diagram with mmdc, through the render cache: a hit answers at
 /// once without starting any process; a fresh drawing is stored and the new
 /// cache statistics are announced. `path_variable` is the PATH searched when
-/// no sidecar is configured. Answers the result or the failure message
-/// (`MMDC_UNAVAILABLE|...`, `MMDC_TIMEOUT|...` or a drawing error).
-std::variant<RenderResult, std::string> render_mermaid(const MermaidRenderRequest& request, const RenderCache& cache,
-                                                       EventSink& events,
-                                                       const std::optional<std::string>& path_variable);
+/// no sidecar is configured. Answers the result or the failure (coded
+/// "MMDC_UNAVAILABLE" or "MMDC_TIMEOUT", or a drawing error without code).
+Result<RenderResult> render_mermaid(const MermaidRenderRequest& request, const RenderCache& cache, EventSink& events,
+                                    const std::optional<std::string>& path_variable);
 
 }  // namespace qv

@@ -5,6 +5,8 @@
 #include <variant>
 #include <vector>
 
+#include "lib/result.h"
+
 namespace qv {
 
 /// Answers whether a path names an existing regular file (links followed).
@@ -27,10 +29,10 @@ struct MmdcProgram {
 
 /// The program a render would use: the configured sidecar path when it is
 /// set (trimmed; it must name a regular file, never falls back to PATH),
-/// otherwise mmdc found on PATH. Answers the program or the
-/// "MMDC_UNAVAILABLE|..." message.
-std::variant<MmdcProgram, std::string> resolve_mmdc(const std::optional<std::string>& sidecar,
-                                                    const std::optional<std::string>& path_variable);
+/// otherwise mmdc found on PATH. Answers the program or the failure coded
+/// "MMDC_UNAVAILABLE".
+Result<MmdcProgram> resolve_mmdc(const std::optional<std::string>& sidecar,
+                                 const std::optional<std::string>& path_variable);
 
 /// What the settings dialog shows: the program `resolve_mmdc` would use, or
 /// nothing. Never fails.

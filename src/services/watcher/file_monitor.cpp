@@ -52,8 +52,6 @@ FileMonitor::~FileMonitor() {
     wake();
   }
   if (thread_.joinable()) thread_.join();
-  if (notifier_ >= 0) ::close(notifier_);
-  if (waker_ >= 0) ::close(waker_);
 }
 
 std::variant<FileMonitor::Id, std::string> FileMonitor::add(const std::string& given_path,
@@ -121,13 +119,13 @@ void FileMonitor::remove(Id id) {
 }
 
 std::optional<std::string> FileMonitor::start_locked() {
-  if (notifier_ < 0) {
-    notifier_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (notifier_ < 0) return error_text(errno);
+  if (!notifier_.is_open()) {
+    notifier_ = FileHandle(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
+    if (!notifier_.is_open()) return error_text(errno);
   }
-  if (waker_ < 0) {
-    waker_ = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    if (waker_ < 0) return error_text(errno);
+  if (!waker_.is_open()) {
+    waker_ = FileHandle(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
+    if (!waker_.is_open()) return error_text(errno);
   }
   if (!thread_.joinable()) {
     try {
@@ -140,7 +138,7 @@ std::optional<std::string> FileMonitor::start_locked() {
 }
 
 void FileMonitor::attach(Id id, Target& target) {
-  target.descriptor = ::inotify_add_watch(notifier_, target.directory.c_str(), watched_kinds);
+  target.descriptor = ::inotify_add_watch(notifier_.get(), target.directory.c_str(), watched_kinds);
   if (target.descriptor >= 0) directories_[target.descriptor].push_back(id);
 }
 
@@ -152,7 +150,7 @@ void FileMonitor::detach(Id id, Target& target) {
     if (auto at = std::find(ids.begin(), ids.end(), id); at != ids.end()) ids.erase(at);
     // The last file of a directory takes its inotify watch with it.
     if (ids.empty()) {
-      ::inotify_rm_watch(notifier_, target.descriptor);
+      ::inotify_rm_watch(notifier_.get(), target.descriptor);
       directories_.erase(found);
     }
   }
@@ -171,7 +169,7 @@ void FileMonitor::run() {
       rearm_lost_targets(now);
       continue;
     }
-    pollfd fds[2] = {{waker_, POLLIN, 0}, {notifier_, POLLIN, 0}};
+    pollfd fds[2] = {{waker_.get(), POLLIN, 0}, {notifier_.get(), POLLIN, 0}};
     int timeout = poll_timeout(now);
     lock.unlock();
     int ready = ::poll(fds, 2, timeout);
@@ -180,7 +178,7 @@ void FileMonitor::run() {
     if (ready <= 0) continue;
     if (fds[0].revents & POLLIN) {
       std::uint64_t count;
-      [[maybe_unused]] auto drained = ::read(waker_, &count, sizeof count);
+      [[maybe_unused]] auto drained = ::read(waker_.get(), &count, sizeof count);
     }
     if (fds[1].revents & (POLLERR | POLLHUP | POLLNVAL)) break;
     if (fds[1].revents & POLLIN) read_notifications(Clock::now());
@@ -191,7 +189,7 @@ void FileMonitor::read_notifications(Clock::time_point now) {
   const auto burst_end = now + burst_quiet;
   alignas(inotify_event) char buffer[16384];
   for (;;) {
-    ssize_t got = ::read(notifier_, buffer, sizeof buffer);
+    ssize_t got = ::read(notifier_.get(), buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) break;
     for (char* at = buffer; at < buffer + got;) {
@@ -214,7 +212,7 @@ void FileMonitor::read_notifications(Clock::time_point now) {
           }
           watched.due = burst_end;
         }
-        if (!(event->mask & IN_IGNORED)) ::inotify_rm_watch(notifier_, event->wd);
+        if (!(event->mask & IN_IGNORED)) ::inotify_rm_watch(notifier_.get(), event->wd);
         directories_.erase(directory);
         if (!next_rearm_) next_rearm_ = now + rearm_interval;
         continue;
@@ -315,9 +313,9 @@ void FileMonitor::check(std::unique_lock<std::mutex>& lock, Id id) {
 }
 
 void FileMonitor::wake() const {
-  if (waker_ < 0) return;
+  if (!waker_.is_open()) return;
   std::uint64_t one = 1;
-  [[maybe_unused]] auto written = ::write(waker_, &one, sizeof one);
+  [[maybe_unused]] auto written = ::write(waker_.get(), &one, sizeof one);
 }
 
 }  // namespace qv

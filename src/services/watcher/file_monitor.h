@@ -10,6 +10,8 @@
 #include <variant>
 #include <vector>
 
+#include "platform/file_handle.h"
+
 namespace qv {
 
 class EventSink;
@@ -91,8 +93,8 @@ class FileMonitor {
   std::optional<Clock::time_point> next_rearm_;
   Id next_id_ = 1;
   bool stopping_ = false;
-  int notifier_ = -1;  // inotify descriptor, owned
-  int waker_ = -1;     // eventfd that interrupts the thread's wait, owned
+  FileHandle notifier_;  // inotify descriptor
+  FileHandle waker_;     // eventfd that interrupts the thread's wait
   std::thread thread_;
 };
 

@@ -8,22 +8,13 @@
 #include <gtest/gtest.h>
 
 #include "support/bridge_client.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-BridgeClient::Options isolated(const TempDir& home) {
-  BridgeClient::Options options;
-  options.environment = {{"HOME", home.path()},
-                         {"XDG_CONFIG_HOME", home / "config"},
-                         {"XDG_CACHE_HOME", home / "cache"},
-                         {"XDG_DATA_HOME", home / "data"}};
-  options.working_directory = home.path();
-  return options;
-}
 
 json value_of(const json& reply) {
   EXPECT_TRUE(reply["ok"]) << reply.dump();

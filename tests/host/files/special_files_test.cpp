@@ -9,19 +9,13 @@
 #include "services/files/atomic_write.h"
 #include "support/bridge_client.h"
 #include "support/special_files.h"
+#include "support/host_fixtures.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-BridgeClient::Options isolated(const TempDir& home) {
-  BridgeClient::Options options;
-  options.environment = {{"HOME", home.path()}, {"XDG_CACHE_HOME", home / "cache"}};
-  options.working_directory = home.path();
-  return options;
-}
 
 /// One kind of node: how to make it at a path (false when this user cannot)
 /// and the name messages give it.

@@ -1,0 +1,27 @@
+#pragma once
+#include <string>
+#include <utility>
+#include <variant>
+
+namespace qv {
+
+/// An operation that did not happen: the message the user sees and, for the
+/// few failures the page tells apart ("NOT_A_REPO", "NOTHING_TO_COMMIT",
+/// "MMDC_UNAVAILABLE", "MMDC_TIMEOUT"), their code; empty for every other.
+struct Failure {
+  Failure(std::string message, std::string code = {}) : message(std::move(message)), code(std::move(code)) {}
+  std::string message;
+  std::string code;
+};
+
+/// What a service answers: its value, or why there is none.
+template <class T>
+using Result = std::variant<T, Failure>;
+
+/// A failure as the bridge sends it: "CODE|message" when it has a code (the
+/// page splits it there), the message alone otherwise.
+inline std::string failure_text(const Failure& failure) {
+  return failure.code.empty() ? failure.message : failure.code + "|" + failure.message;
+}
+
+}  // namespace qv
