@@ -113,14 +113,24 @@ function labelOf(node: SyntaxNode): string {
 function referenceLinkMark(node: SyntaxNode, context: ConversionContext): JsonMark {
   const reference = referenceFormOf(node);
   const attrs: Record<string, unknown> = { href: '', reference };
+  awaitDefinition(node, context, reference, (address) => (attrs.href = address));
+  return { type: 'link', attrs };
+}
+
+// Both the node's own address and its reference form take the definition's.
+function awaitDefinition(
+  node: SyntaxNode,
+  context: ConversionContext,
+  reference: ReturnType<typeof referenceFormOf>,
+  takeAddress: (address: string) => void,
+): void {
   context.references.push({
     identifier: textOf(node.identifier),
     resolve(address) {
-      attrs.href = address;
+      takeAddress(address);
       reference.href = address;
     },
   });
-  return { type: 'link', attrs };
 }
 
 function inlineImage(node: SyntaxNode, context: ConversionContext): JsonNode {
@@ -132,13 +142,7 @@ function inlineImage(node: SyntaxNode, context: ConversionContext): JsonNode {
   if (node.type === 'imageReference') {
     const reference = referenceFormOf(node);
     attrs.reference = reference;
-    context.references.push({
-      identifier: textOf(node.identifier),
-      resolve(address) {
-        attrs.src = address;
-        reference.href = address;
-      },
-    });
+    awaitDefinition(node, context, reference, (address) => (attrs.src = address));
   }
   return { type: 'imageInline', attrs };
 }
