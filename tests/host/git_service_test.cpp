@@ -340,21 +340,27 @@ TEST(GitBridge, PathWithoutGitGivesTheInstallMessage) {
   EXPECT_EQ(bridge.call("git_commit", {{"repoPath", repo.path()}, {"message", "m"}})["error"], expected);
 }
 
-TEST(GitBridge, GitSpeakingAnotherLanguageGivesTheGenericCommitFailure) {
-  // A stand-in git: lists no configuration, says the folder is a
-  // repository, then refuses the commit in German, as a localised git would.
-  TempDir bin;
+// A stand-in git in `bin`: lists no configuration, says any folder is a
+// repository, and answers its subcommand with `subcommand_case`, one case
+// of a shell `case` ("commit) ... ;;").
+void write_stand_in_git(const TempDir& bin, const std::string& subcommand_case) {
   write_bytes(bin / "git",
               "#!/bin/sh\n"
               "for argument; do\n"
               "  case \"$argument\" in\n"
               "    config) exit 1 ;;\n"
               "    rev-parse) echo .git; exit 0 ;;\n"
-              "    commit) echo 'Auf Branch main'; echo 'nichts zu committen, Arbeitsverzeichnis unverändert'; exit 1 ;;\n"
+              "    " + subcommand_case + "\n"
               "  esac\n"
               "done\n"
               "exit 2\n");
   chmod((bin / "git").c_str(), 0755);
+}
+
+TEST(GitBridge, GitSpeakingAnotherLanguageGivesTheGenericCommitFailure) {
+  // Refuses the commit in German, as a localised git would.
+  TempDir bin;
+  write_stand_in_git(bin, "commit) echo 'Auf Branch main'; echo 'nichts zu committen, Arbeitsverzeichnis unverändert'; exit 1 ;;");
   test::BridgeClient bridge({.environment = {{"PATH", bin.path()}}});
   const auto reply = bridge.call("git_commit", {{"repoPath", bin.path()}, {"message", "Nachricht"}});
   EXPECT_EQ(reply["error"], "git 提交失败（退出码 1）: ");
@@ -551,20 +557,9 @@ TEST(GitHostileFolder, RepositoryThatMakesGitWaitForeverCannotHoldTheTaskWorkers
 }
 
 TEST(GitRunner, OutputBeyondTheLimitStopsGit) {
-  // A stand-in git that lists no configuration, says the folder is a
-  // repository and then prints an 80 MiB diff.
+  // Prints an 80 MiB diff.
   TempDir bin;
-  write_bytes(bin / "git",
-              "#!/bin/sh\n"
-              "for argument; do\n"
-              "  case \"$argument\" in\n"
-              "    config) exit 1 ;;\n"
-              "    rev-parse) echo .git; exit 0 ;;\n"
-              "    diff) head -c 83886080 /dev/zero | tr '\\0' +; exit 0 ;;\n"
-              "  esac\n"
-              "done\n"
-              "exit 2\n");
-  chmod((bin / "git").c_str(), 0755);
+  write_stand_in_git(bin, "diff) head -c 83886080 /dev/zero | tr '\\0' +; exit 0 ;;");
   test::BridgeClient bridge({.environment = {{"PATH", bin.path() + ":/usr/bin:/bin"}}});
   const auto reply = bridge.call("git_diff", {{"repoPath", bin.path()}, {"path", ""}, {"staged", false}}, 60s);
   EXPECT_EQ(reply["error"], "git diff 输出过大（超过 64 MiB），进程已终止") << reply.dump().substr(0, 300);
