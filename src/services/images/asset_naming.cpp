@@ -68,7 +68,7 @@ Result<std::string> normalise_asset_dir_name(std::string_view asset_dir_name) {
     if (std::string_view(name).substr(start, end - start) == "..") return refuse("资源目录不允许包含父级引用（..）：");
     start = end + 1;
   }
-  return std::move(name);
+  return name;
 }
 
 std::string picture_stem(std::string_view path) {
