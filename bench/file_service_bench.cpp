@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   for (auto [label, bytes, runs] : {std::tuple{"1 MiB", std::size_t{1} << 20, 21}, std::tuple{"32 MiB", std::size_t{32} << 20, 5}}) {
     std::string text = document_of_size(bytes);
     row("write_file_atomically", label, text.size(), median_ms(runs, [&] {
-          if (auto failure = qv::write_file_atomically(path, text)) std::fprintf(stderr, "%s\n", failure->c_str());
+          auto written = qv::write_file_atomically(path, text);
+          if (auto* failure = qv::failure_of(written)) std::fprintf(stderr, "%s\n", failure->message.c_str());
         }));
     row("read_text_file", label, text.size(), median_ms(runs, [&] { auto read = qv::read_text_file(path); }));
     std::string request = qv::json{{"id", 1}, {"cmd", "write_file"}, {"args", {{"path", path}, {"content", text}}}}.dump();

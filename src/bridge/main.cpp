@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
   // the output lock's back.
   std::cin.tie(nullptr);
   auto setup = qv::prepare_host(std::vector<std::string>(argv, argv + argc));
-  if (auto* message = std::get_if<std::string>(&setup)) {
-    std::cerr << qv::startup_failure_line(*message) << std::endl;
+  if (auto* failure = qv::failure_of(setup)) {
+    std::cerr << qv::startup_failure_line(failure->message) << std::endl;
     return 1;
   }
   auto& ready = std::get<qv::HostSetup>(setup);

@@ -9,7 +9,7 @@ std::vector<Command> export_commands() {
   return {
       command("export_html", {{"html", S}, {"outputPath", S}}, direct,
               [](const json& args, CommandContext&) {
-                return CommandResult::done_or_failed(
+                return CommandResult::from(
                     export_html(args["html"].get<std::string>(), args["outputPath"].get<std::string>()));
               }),
       command("export_pdf", {{"html", S}, {"outputPath", S}}, task,

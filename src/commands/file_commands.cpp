@@ -22,7 +22,7 @@ std::vector<Command> file_commands() {
       command("write_file", {{"path", S}, {"content", S}}, direct,
               [](const json& args, CommandContext&) {
                 const auto& content = args.at("content").get_ref<const std::string&>();
-                return CommandResult::done_or_failed(write_file_atomically(path_argument(args), content));
+                return CommandResult::from(write_file_atomically(path_argument(args), content));
               }),
       command("list_dir", {{"path", S}}, direct,
               [](const json& args, CommandContext&) {
@@ -35,7 +35,7 @@ std::vector<Command> file_commands() {
               }),
       command("create_dir", {{"path", S}}, direct,
               [](const json& args, CommandContext&) {
-                return CommandResult::done_or_failed(create_directory_tree(path_argument(args)));
+                return CommandResult::from(create_directory_tree(path_argument(args)));
               }),
       command(
           "file_exists", {{"path", S}}, direct,

@@ -19,11 +19,10 @@ std::vector<Command> render_cache_commands() {
               }),
       command("put_cached_render", {{"kind", S}, {"code", S}, {"theme", S}, {"svg", S}}, task,
               [](const json& args, CommandContext& context) {
-                auto failure = cache_of(context).store_and_announce(
+                return CommandResult::from(cache_of(context).store_and_announce(
                     args.at("kind").get_ref<const std::string&>(), args.at("code").get_ref<const std::string&>(),
                     args.at("theme").get_ref<const std::string&>(), args.at("svg").get_ref<const std::string&>(),
-                    context.events);
-                return CommandResult::done_or_failed(failure);
+                    context.events));
               }),
       command("get_cache_size", {}, task,
               [](const json&, CommandContext& context) {
@@ -31,9 +30,7 @@ std::vector<Command> render_cache_commands() {
               }),
       command("clear_cache", {}, task,
               [](const json&, CommandContext& context) {
-                auto outcome = cache_of(context).clear(context.events);
-                return outcome.error ? CommandResult::failure(*outcome.error)
-                                     : CommandResult::success(cache_stats_json(outcome.stats));
+                return CommandResult::from(cache_of(context).clear(context.events), cache_stats_json);
               }),
   };
 }

@@ -10,12 +10,12 @@ std::vector<Command> watch_commands() {
       // sink alive longer than the state that owns the watches.
       command("watch_file", {{"path", S}}, direct,
               [](const json& args, CommandContext& ctx) {
-                return CommandResult::done_or_failed(
+                return CommandResult::from(
                     ctx.state.watches.watch(args["path"].get<std::string>(), ctx.events));
               }),
       command("unwatch_file", {{"path", S}}, direct,
               [](const json& args, CommandContext& ctx) {
-                return CommandResult::done_or_failed(ctx.state.watches.unwatch(args["path"].get<std::string>()));
+                return CommandResult::from(ctx.state.watches.unwatch(args["path"].get<std::string>()));
               }),
   };
 }

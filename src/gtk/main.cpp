@@ -40,7 +40,7 @@ int fail(const std::string& description) {
 int main(int argc, char** argv) {
   std::vector<std::string> arguments(argv, argv + argc);
   auto setup = qv::prepare_host(arguments);
-  if (auto* message = std::get_if<std::string>(&setup)) return fail(*message);
+  if (auto* failure = qv::failure_of(setup)) return fail(failure->message);
   auto& ready = std::get<qv::HostSetup>(setup);
   bool automation = has_flag(arguments, automation_flag);
 

@@ -65,11 +65,11 @@ void ShellServices::call(const std::string& name, const json& args, Answer answe
     answer(CommandResult::success());
     return close_requests_.answer(args["id"].get<std::uint64_t>(), args["allow"].get<bool>());
   }
-  if (name == "open_url") return answer(CommandResult::done_or_failed(open_web_address(window, args["url"].get<std::string>())));
-  if (name == "open_path") return answer(CommandResult::done_or_failed(open_local_path(window, args["path"].get<std::string>())));
+  if (name == "open_url") return answer(CommandResult::from(open_web_address(window, args["url"].get<std::string>())));
+  if (name == "open_path") return answer(CommandResult::from(open_local_path(window, args["path"].get<std::string>())));
   if (name == "reveal_path")
     return reveal_local_path(window, args["path"].get<std::string>(),
-                             [answer](std::optional<std::string> failure) { answer(CommandResult::done_or_failed(failure)); });
+                             [answer](Outcome outcome) { answer(CommandResult::from(std::move(outcome))); });
   if (name == "read_clipboard_text")
     return read_clipboard_text([answer](std::string text) { answer(CommandResult::success(std::move(text))); });
   if (name == "write_clipboard_text") {

@@ -14,22 +14,23 @@
 namespace qv::shell {
 namespace {
 
-std::optional<std::string> show_uri(GtkWindow* parent, const std::string& uri, const std::string& subject) {
+Outcome show_uri(GtkWindow* parent, const std::string& uri, const std::string& subject) {
   GError* error = nullptr;
-  if (gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) return std::nullopt;
-  std::string message = "无法用系统程序打开 " + subject + "：" + (error ? error->message : "未知错误");
+  if (gtk_show_uri_on_window(parent, uri.c_str(), GDK_CURRENT_TIME, &error)) return Done{};
+  Failure failure{"无法用系统程序打开 " + subject + "：" + (error ? error->message : "未知错误")};
   g_clear_error(&error);
-  return message;
+  return failure;
 }
 
 // An absolute path that names a regular file or a folder; devices, FIFOs
 // and sockets are never handed to another program.
-std::optional<std::string> check_local_path(const std::string& path) {
-  if (path.empty() || path.front() != '/') return "无法打开 " + path + "：需要绝对路径";
+Outcome check_local_path(const std::string& path) {
+  if (path.empty() || path.front() != '/') return Failure{"无法打开 " + path + "：需要绝对路径"};
   struct stat info {};
-  if (stat(path.c_str(), &info) != 0) return "无法打开 " + path + "：" + std::strerror(errno);
-  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) return "无法打开 " + path + "：只能打开普通文件或文件夹";
-  return std::nullopt;
+  if (stat(path.c_str(), &info) != 0) return Failure{"无法打开 " + path + "：" + std::strerror(errno)};
+  if (!S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode))
+    return Failure{"无法打开 " + path + "：只能打开普通文件或文件夹"};
+  return Done{};
 }
 
 std::optional<std::string> file_uri(const std::string& path) {
@@ -41,13 +42,13 @@ std::optional<std::string> file_uri(const std::string& path) {
 struct PendingReveal {
   GRef<GtkWindow> parent;
   std::string path;
-  std::function<void(std::optional<std::string>)> answer;
+  std::function<void(Outcome)> answer;
 };
 
 void open_parent_folder(PendingReveal& pending) {
   g_autofree char* folder = g_path_get_dirname(pending.path.c_str());
   auto uri = file_uri(folder);
-  pending.answer(uri ? show_uri(pending.parent.get(), *uri, folder) : "无法打开 " + std::string(folder));
+  pending.answer(uri ? show_uri(pending.parent.get(), *uri, folder) : Failure{"无法打开 " + std::string(folder)});
 }
 
 void on_show_items(GObject* bus, GAsyncResult* result, gpointer data) {
@@ -56,7 +57,7 @@ void on_show_items(GObject* bus, GAsyncResult* result, gpointer data) {
   GVariant* reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
   if (reply) {
     g_variant_unref(reply);
-    return pending->answer(std::nullopt);
+    return pending->answer(Done{});
   }
   g_clear_error(&error);
   open_parent_folder(*pending);
@@ -64,29 +65,29 @@ void on_show_items(GObject* bus, GAsyncResult* result, gpointer data) {
 
 }  // namespace
 
-std::optional<std::string> open_web_address(GtkWindow* parent, const std::string& uri) {
-  if (!is_system_openable_uri(uri)) return opener_refusal(uri);
+Outcome open_web_address(GtkWindow* parent, const std::string& uri) {
+  if (!is_system_openable_uri(uri)) return Failure{opener_refusal(uri)};
   return show_uri(parent, uri, uri);
 }
 
 bool open_with_system(GtkWindow* parent, const std::string& uri) {
-  auto failure = open_web_address(parent, uri);
-  if (failure) std::cerr << "[quirevale] " << *failure << std::endl;
-  return !failure;
+  auto opened = open_web_address(parent, uri);
+  if (auto* failure = failure_of(opened)) std::cerr << "[quirevale] " << failure->message << std::endl;
+  return !failure_of(opened);
 }
 
-std::optional<std::string> open_local_path(GtkWindow* parent, const std::string& path) {
-  if (auto refusal = check_local_path(path)) return refusal;
+Outcome open_local_path(GtkWindow* parent, const std::string& path) {
+  if (auto checked = check_local_path(path); failure_of(checked)) return checked;
   auto uri = file_uri(path);
-  if (!uri) return "无法打开 " + path + "：路径无法转换为地址";
+  if (!uri) return Failure{"无法打开 " + path + "：路径无法转换为地址"};
   return show_uri(parent, *uri, path);
 }
 
 void reveal_local_path(GtkWindow* parent, const std::string& path,
-                       std::function<void(std::optional<std::string>)> answer) {
-  if (auto refusal = check_local_path(path)) return answer(refusal);
+                       std::function<void(Outcome)> answer) {
+  if (auto checked = check_local_path(path); failure_of(checked)) return answer(std::move(checked));
   auto uri = file_uri(path);
-  if (!uri) return answer("无法打开 " + path + "：路径无法转换为地址");
+  if (!uri) return answer(Failure{"无法打开 " + path + "：路径无法转换为地址"});
   auto* pending = new PendingReveal{GRef<GtkWindow>::retain(parent), path, std::move(answer)};
   GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
   if (!bus) {

@@ -2,8 +2,9 @@
 #include <gtk/gtk.h>
 
 #include <functional>
-#include <optional>
 #include <string>
+
+#include "lib/result.h"
 
 namespace qv::shell {
 
@@ -13,17 +14,16 @@ namespace qv::shell {
 bool open_with_system(GtkWindow* parent, const std::string& uri);
 
 /// Like open_with_system, but answers the failure message for the caller to
-/// show, or nothing when the address was handed over.
-std::optional<std::string> open_web_address(GtkWindow* parent, const std::string& uri);
+/// show.
+Outcome open_web_address(GtkWindow* parent, const std::string& uri);
 
 /// Opens an existing regular file or folder, named by its absolute path,
-/// with its default application. Answers the failure message, or nothing.
-std::optional<std::string> open_local_path(GtkWindow* parent, const std::string& path);
+/// with its default application.
+Outcome open_local_path(GtkWindow* parent, const std::string& path);
 
 /// Shows an existing file or folder in the file manager (selected there
 /// when the file manager offers org.freedesktop.FileManager1, otherwise its
-/// parent folder is opened). Answers the failure message, or nothing.
-void reveal_local_path(GtkWindow* parent, const std::string& path,
-                       std::function<void(std::optional<std::string>)> answer);
+/// parent folder is opened), then answers whether it could.
+void reveal_local_path(GtkWindow* parent, const std::string& path, std::function<void(Outcome)> answer);
 
 }  // namespace qv::shell

@@ -22,10 +22,11 @@ class CommandResult {
     if (auto* failed = std::get_if<Failure>(&outcome)) return failure(*failed);
     return success(to_json_value(std::move(std::get<T>(outcome))));
   }
-  /// Success without a value, or the failure message of an operation that
-  /// answers only how it failed.
-  static CommandResult done_or_failed(const std::optional<std::string>& failure) {
-    return failure ? CommandResult::failure(*failure) : success();
+  /// Success without a value, or the failure of an operation that answers
+  /// only whether it happened.
+  static CommandResult from(Outcome&& outcome) {
+    if (auto* failed = failure_of(outcome)) return failure(*failed);
+    return success();
   }
   template <class T>
   static CommandResult from(Result<T>&& outcome) {

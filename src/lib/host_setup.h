@@ -1,8 +1,9 @@
 #pragma once
 #include <optional>
 #include <string>
-#include <variant>
 #include <vector>
+
+#include "lib/result.h"
 
 namespace qv {
 
@@ -13,8 +14,8 @@ struct HostSetup {
 };
 
 /// Resolves the cache directory and the start-up file; answers the failure
-/// text ("无法定位应用缓存目录: …") when the cache directory is unknown.
-std::variant<HostSetup, std::string> prepare_host(const std::vector<std::string>& argv);
+///  ("无法定位应用缓存目录: …") when the cache directory is unknown.
+Result<HostSetup> prepare_host(const std::vector<std::string>& argv);
 
 /// The line a failed start-up prints on standard error.
 std::string startup_failure_line(const std::string& description);

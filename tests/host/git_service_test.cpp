@@ -99,7 +99,7 @@ GitStatus status_of(const std::string& repo) {
 }
 
 template <class T>
-std::string failure_of(const Result<T>& outcome) {
+std::string failure_or_success(const Result<T>& outcome) {
   // As the bridge sends it, code and all.
   if (const auto* failure = std::get_if<Failure>(&outcome)) return failure_text(*failure);
   return "(succeeded)";
@@ -241,10 +241,10 @@ TEST(GitDiffCommand, PathIsTakenLiterallyNotAsAPattern) {
 TEST(GitDiffCommand, BrokenIndexFailsWithGitsMessage) {
   Repo repo;
   write_bytes(repo.path() + "/.git/index", "not an index");
-  const auto message = failure_of(git_diff(repo.path(), "", false));
+  const auto message = failure_or_success(git_diff(repo.path(), "", false));
   EXPECT_EQ(message.rfind("读取 Git 差异失败: ", 0), 0u) << message;
   EXPECT_NE(message.find("index"), std::string::npos) << message;
-  const auto status_message = failure_of(git_status(repo.path()));
+  const auto status_message = failure_or_success(git_status(repo.path()));
   EXPECT_EQ(status_message.rfind("读取 Git 状态失败: ", 0), 0u) << status_message;
 }
 
@@ -263,25 +263,25 @@ TEST(GitCommitCommand, BlankMessageIsRefusedBeforeGitCommits) {
   repo.write("a.md", "a\n");
   repo.git({"add", "a.md"});
   for (const char* blank : {"", "  \n\t", "\u3000"})
-    EXPECT_EQ(failure_of(git_commit(repo.path(), blank)), "提交信息不能为空");
+    EXPECT_EQ(failure_or_success(git_commit(repo.path(), blank)), "提交信息不能为空");
   EXPECT_EQ(status_of(repo.path()).changes, (std::vector<GitChange>{{"a.md", "A", true}}));
 
   // The repository check comes first.
   TempDir outside;
-  EXPECT_EQ(failure_of(git_commit(outside.path(), " ")).rfind("NOT_A_REPO|", 0), 0u);
+  EXPECT_EQ(failure_or_success(git_commit(outside.path(), " ")).rfind("NOT_A_REPO|", 0), 0u);
 }
 
 TEST(GitCommitCommand, NothingStagedIsRecognised) {
   Repo repo;
   const std::string expected = "NOTHING_TO_COMMIT|没有需要提交的改动（工作区干净，或改动尚未暂存）";
-  EXPECT_EQ(failure_of(git_commit(repo.path(), "empty repository")), expected);
+  EXPECT_EQ(failure_or_success(git_commit(repo.path(), "empty repository")), expected);
   repo.commit_file("a.md", "a\n");
-  EXPECT_EQ(failure_of(git_commit(repo.path(), "clean")), expected);
+  EXPECT_EQ(failure_or_success(git_commit(repo.path(), "clean")), expected);
   repo.write("a.md", "changed but not staged\n");
-  EXPECT_EQ(failure_of(git_commit(repo.path(), "unstaged")), expected);
+  EXPECT_EQ(failure_or_success(git_commit(repo.path(), "unstaged")), expected);
   repo.write("new.md", "untracked only\n");
   repo.git({"stash", "-q", "--", "a.md"});
-  EXPECT_EQ(failure_of(git_commit(repo.path(), "untracked")), expected);
+  EXPECT_EQ(failure_or_success(git_commit(repo.path(), "untracked")), expected);
 }
 
 TEST(GitCommitCommand, OtherFailuresCarryTheExitCodeAndGitsErrors) {
@@ -291,7 +291,7 @@ TEST(GitCommitCommand, OtherFailuresCarryTheExitCodeAndGitsErrors) {
   // No identity, and git may not guess one.
   repo.git({"config", "--unset", "user.email"});
   repo.git({"config", "user.useConfigOnly", "true"});
-  const auto message = failure_of(git_commit(repo.path(), "blocked"));
+  const auto message = failure_or_success(git_commit(repo.path(), "blocked"));
   EXPECT_EQ(message.rfind("git 提交失败（退出码 128）: Author identity unknown", 0), 0u) << message;
   EXPECT_TRUE(message.ends_with("fatal: no email was given and auto-detection is disabled")) << message;
 }
@@ -299,17 +299,17 @@ TEST(GitCommitCommand, OtherFailuresCarryTheExitCodeAndGitsErrors) {
 TEST(GitCommands, FolderOutsideAnyRepositoryIsNotARepo) {
   TempDir outside;
   const std::string expected = "NOT_A_REPO|" + outside.path() + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）";
-  EXPECT_EQ(failure_of(git_status(outside.path())), expected);
-  EXPECT_EQ(failure_of(git_diff(outside.path(), "a.md", false)), expected);
-  EXPECT_EQ(failure_of(git_commit(outside.path(), "message")), expected);
-  EXPECT_EQ(failure_of(git_status(outside / "missing")).rfind("NOT_A_REPO|" + outside.path() + "/missing ", 0), 0u);
+  EXPECT_EQ(failure_or_success(git_status(outside.path())), expected);
+  EXPECT_EQ(failure_or_success(git_diff(outside.path(), "a.md", false)), expected);
+  EXPECT_EQ(failure_or_success(git_commit(outside.path(), "message")), expected);
+  EXPECT_EQ(failure_or_success(git_status(outside / "missing")).rfind("NOT_A_REPO|" + outside.path() + "/missing ", 0), 0u);
 }
 
 TEST(GitCommands, EmptyRepositoryPathDoesNotMeanTheCurrentFolder) {
   Repo repo;  // the host's own working folder is a repository...
   const auto previous = std::filesystem::current_path();
   std::filesystem::current_path(repo.path());
-  const auto message = failure_of(git_status(""));
+  const auto message = failure_or_success(git_status(""));
   std::filesystem::current_path(previous);
   // ...yet an empty path names no folder at all.
   EXPECT_EQ(message, "NOT_A_REPO| 不在 Git 仓库内（请选择仓库目录，或先执行 git init）");

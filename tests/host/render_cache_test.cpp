@@ -10,6 +10,7 @@
 #include "lib/event_sink.h"
 #include "platform/digest.h"
 #include "services/render_cache/render_cache.h"
+#include "support/outcome_text.h"
 #include "support/bridge_client.h"
 #include "support/temp_dir.h"
 
@@ -18,6 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test::failure_text_of;
 using test::read_bytes;
 using test::TempDir;
 using test::write_bytes;
@@ -62,7 +64,7 @@ TEST(RenderCache, ThemeSpellingSharesAnEntryButKindDoesNot) {
   TempDir dir;
   RenderCache cache(dir.path());
   RecordingSink sink;
-  ASSERT_EQ(cache.store_and_announce("mermaid", "graph TD; A-->B", "Dark", "<svg>d</svg>", sink), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store_and_announce("mermaid", "graph TD; A-->B", "Dark", "<svg>d</svg>", sink)), std::nullopt);
   EXPECT_EQ(cache.lookup("mermaid", "graph TD; A-->B", "dark"), "<svg>d</svg>");
   EXPECT_EQ(cache.lookup("Mermaid", "graph TD; A-->B", "dark"), std::nullopt);
   EXPECT_EQ(cache.lookup("mermaid", "graph TD; A-->B", "neutral"), std::nullopt);
@@ -83,8 +85,8 @@ TEST(RenderCache, StoreCreatesTheFolderAndReplacesEarlierEntries) {
   TempDir dir;
   RenderCache cache(dir / "deep/cache");
   EXPECT_EQ(cache.directory(), dir / "deep/cache/renders");
-  ASSERT_EQ(cache.store("mermaid", "x", "default", "<svg>first, longer</svg>"), std::nullopt);
-  ASSERT_EQ(cache.store("mermaid", "x", "default", "<svg/>"), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "x", "default", "<svg>first, longer</svg>")), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "x", "default", "<svg/>")), std::nullopt);
   EXPECT_EQ(cache.lookup("mermaid", "x", "default"), "<svg/>");
   EXPECT_EQ(cache.stats(), (CacheStats{1, 6}));
   // Nothing but entries is left in the folder.
@@ -96,7 +98,7 @@ TEST(RenderCache, StoreCreatesTheFolderAndReplacesEarlierEntries) {
 TEST(RenderCache, EmptySvgIsStoredAndAnsweredAsEmptyText) {
   TempDir dir;
   RenderCache cache(dir.path());
-  ASSERT_EQ(cache.store("mermaid", "empty", "default", ""), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "empty", "default", "")), std::nullopt);
   EXPECT_EQ(fs::file_size(cache.entry_path("mermaid", "empty", "default")), 0u);
   EXPECT_EQ(cache.lookup("mermaid", "empty", "default"), std::string());
   EXPECT_EQ(cache.stats(), (CacheStats{1, 0}));
@@ -105,7 +107,7 @@ TEST(RenderCache, EmptySvgIsStoredAndAnsweredAsEmptyText) {
 TEST(RenderCache, UnreadableEntriesAreMisses) {
   TempDir dir;
   RenderCache cache(dir.path());
-  ASSERT_EQ(cache.store("mermaid", "ok", "default", "<svg>✓</svg>"), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "ok", "default", "<svg>✓</svg>")), std::nullopt);
   write_bytes(cache.entry_path("mermaid", "latin1", "default"), "<svg>caf\xe9</svg>");
   fs::create_directories(cache.entry_path("mermaid", "a folder", "default"));
   EXPECT_EQ(cache.lookup("mermaid", "ok", "default"), "<svg>✓</svg>");
@@ -116,7 +118,7 @@ TEST(RenderCache, UnreadableEntriesAreMisses) {
 TEST(RenderCache, StatisticsCountRegularFilesOnly) {
   TempDir dir;
   RenderCache cache(dir.path());
-  ASSERT_EQ(cache.store("mermaid", "a", "default", "12345"), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "a", "default", "12345")), std::nullopt);
   write_bytes(cache.directory() + "/notes.txt", "abc");
   fs::create_directories(cache.directory() + "/sub");
   write_bytes(cache.directory() + "/sub/inner.svg", "not counted");
@@ -128,18 +130,18 @@ TEST(RenderCache, ClearLeavesAnEmptyFolderAndAnnouncesIt) {
   TempDir dir;
   RenderCache cache(dir.path());
   RecordingSink sink;
-  ASSERT_EQ(cache.store("mermaid", "a", "dark", "<svg/>"), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "a", "dark", "<svg/>")), std::nullopt);
   fs::create_directories(cache.directory() + "/sub/deeper");
   const auto outcome = cache.clear(sink);
-  EXPECT_EQ(outcome.error, std::nullopt);
-  EXPECT_EQ(outcome.stats, CacheStats{});
+  ASSERT_EQ(failure_text_of(outcome), std::nullopt);
+  EXPECT_EQ(std::get<CacheStats>(outcome), CacheStats{});
   EXPECT_TRUE(fs::is_directory(cache.directory()));
   EXPECT_TRUE(fs::is_empty(cache.directory()));
   EXPECT_EQ(sink.events, std::vector<json>{changed(0, 0)});
 
   // Clearing a cache that was never used creates the folder.
   TempDir fresh;
-  EXPECT_EQ(RenderCache(fresh.path()).clear(sink).error, std::nullopt);
+  EXPECT_EQ(failure_text_of(RenderCache(fresh.path()).clear(sink)), std::nullopt);
   EXPECT_TRUE(fs::is_directory(fresh / "renders"));
 }
 
@@ -147,13 +149,13 @@ TEST(RenderCache, StoreFailuresAreReportedAndAnnounceNothing) {
   TempDir dir;
   write_bytes(dir / "file", "a file where the cache folder should be");
   RecordingSink sink;
-  const auto folder_failure = RenderCache(dir / "file").store_and_announce("mermaid", "x", "default", "<svg/>", sink);
+  const auto folder_failure = failure_text_of(RenderCache(dir / "file").store_and_announce("mermaid", "x", "default", "<svg/>", sink));
   ASSERT_TRUE(folder_failure.has_value());
   EXPECT_EQ(folder_failure->rfind("无法创建渲染缓存目录: ", 0), 0u) << *folder_failure;
 
   RenderCache cache(dir / "ok");
   fs::create_directories(cache.entry_path("mermaid", "x", "default"));  // a folder in the entry's place
-  const auto write_failure = cache.store_and_announce("mermaid", "x", "default", "<svg/>", sink);
+  const auto write_failure = failure_text_of(cache.store_and_announce("mermaid", "x", "default", "<svg/>", sink));
   ASSERT_TRUE(write_failure.has_value());
   EXPECT_EQ(write_failure->rfind("无法写入渲染缓存 " + cache.entry_path("mermaid", "x", "default") + ": ", 0), 0u)
       << *write_failure;
@@ -164,9 +166,9 @@ TEST(RenderCache, ClearThatCannotRecreateTheFolderFails) {
   TempDir dir;
   write_bytes(dir / "file", "a file where the cache folder should be");
   RecordingSink sink;
-  const auto outcome = RenderCache(dir / "file").clear(sink);
-  ASSERT_TRUE(outcome.error.has_value());
-  EXPECT_EQ(outcome.error->rfind("无法重建渲染缓存目录: ", 0), 0u) << *outcome.error;
+  const auto failure = failure_text_of(RenderCache(dir / "file").clear(sink));
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->rfind("无法重建渲染缓存目录: ", 0), 0u) << *failure;
   EXPECT_TRUE(sink.events.empty());
 }
 
@@ -174,13 +176,13 @@ TEST(RenderCache, ClearFailureIsReportedWithoutAnEvent) {
   if (geteuid() == 0) GTEST_SKIP() << "root removes read-only folders anyway";
   TempDir dir;
   RenderCache cache(dir.path());
-  ASSERT_EQ(cache.store("mermaid", "x", "default", "<svg/>"), std::nullopt);
+  ASSERT_EQ(failure_text_of(cache.store("mermaid", "x", "default", "<svg/>")), std::nullopt);
   chmod(cache.directory().c_str(), 0500);
   RecordingSink sink;
-  const auto outcome = cache.clear(sink);
+  const auto failure = failure_text_of(cache.clear(sink));
   chmod(cache.directory().c_str(), 0700);
-  ASSERT_TRUE(outcome.error.has_value());
-  EXPECT_EQ(outcome.error->rfind("无法清空渲染缓存: ", 0), 0u) << *outcome.error;
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(failure->rfind("无法清空渲染缓存: ", 0), 0u) << *failure;
   EXPECT_TRUE(sink.events.empty());
   EXPECT_EQ(cache.stats(), (CacheStats{1, 6}));
 }
@@ -190,8 +192,8 @@ TEST(RenderCache, AFailingListenerDoesNotFailTheStore) {
   RenderCache cache(dir.path());
   ThrowingSink sink;
   testing::internal::CaptureStderr();
-  EXPECT_EQ(cache.store_and_announce("mermaid", "x", "default", "<svg/>", sink), std::nullopt);
-  EXPECT_EQ(cache.clear(sink).error, std::nullopt);
+  EXPECT_EQ(failure_text_of(cache.store_and_announce("mermaid", "x", "default", "<svg/>", sink)), std::nullopt);
+  EXPECT_EQ(failure_text_of(cache.clear(sink)), std::nullopt);
   const std::string log = testing::internal::GetCapturedStderr();
   EXPECT_EQ(log, "[quirevale] 广播缓存统计失败：listener gone\n[quirevale] 广播缓存统计失败：listener gone\n");
 }

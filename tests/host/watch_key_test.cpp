@@ -6,12 +6,14 @@
 #include "lib/event_sink.h"
 #include "services/watcher/watch_key.h"
 #include "services/watcher/watch_table.h"
+#include "support/outcome_text.h"
 #include "support/temp_dir.h"
 
 namespace qv {
 namespace {
 
 namespace fs = std::filesystem;
+using test::failure_text_of;
 
 TEST(WatchKey, WindowsRuleMergesSpellingsOfOnePath) {
   struct Case {
@@ -56,11 +58,11 @@ TEST(WatchTable, CountsOneWatchPerFileAndStopsAllWorkersWhenDestroyed) {
   test::write_bytes(dir / "a.md", "a");
   {
     WatchTable table;
-    EXPECT_EQ(table.watch(dir / "a.md", sink), std::nullopt);
-    EXPECT_EQ(table.watch(dir / "./a.md", sink), std::nullopt);
-    EXPECT_EQ(table.watch(dir / "b.md", sink), std::nullopt);
+    EXPECT_EQ(failure_text_of(table.watch(dir / "a.md", sink)), std::nullopt);
+    EXPECT_EQ(failure_text_of(table.watch(dir / "./a.md", sink)), std::nullopt);
+    EXPECT_EQ(failure_text_of(table.watch(dir / "b.md", sink)), std::nullopt);
     EXPECT_EQ(table.size(), 2u);
-    EXPECT_EQ(table.unwatch(dir / "a.md"), std::nullopt);
+    EXPECT_EQ(failure_text_of(table.unwatch(dir / "a.md")), std::nullopt);
     EXPECT_EQ(table.size(), 1u);
   }  // must return: the destructor stops and joins the watcher thread
 }

@@ -5,7 +5,7 @@
 
 namespace qv {
 
-std::optional<std::string> export_html(const std::string& html, const std::string& output_path) {
+Outcome export_html(const std::string& html, const std::string& output_path) {
   return write_file_atomically(output_path, with_export_policy(html));
 }
 

@@ -1,6 +1,7 @@
 #pragma once
-#include <optional>
 #include <string>
+
+#include "lib/result.h"
 
 namespace qv {
 
@@ -8,8 +9,7 @@ namespace qv {
 /// old file, if any, stays intact until the new one is complete. The page
 /// is written with the export policy as its first element
 /// (`with_export_policy`), so a browser opening it runs none of its script
-/// and loads nothing from outside it. Answers the writer's message on
-/// failure.
-std::optional<std::string> export_html(const std::string& html, const std::string& output_path);
+/// and loads nothing from outside it. Fails as the writer does.
+Outcome export_html(const std::string& html, const std::string& output_path);
 
 }  // namespace qv

@@ -38,10 +38,10 @@ class TemporaryHtml {
   TemporaryHtml(const TemporaryHtml&) = delete;
   TemporaryHtml& operator=(const TemporaryHtml&) = delete;
 
-  /// Answers the failure message, or nothing when `candidate` holds `html`.
-  std::optional<std::string> write(const std::string& candidate, const std::string& html) {
+  /// Done when `candidate` holds `html`.
+  Outcome write(const std::string& candidate, const std::string& html) {
     FileHandle file(::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-    if (!file.is_open()) return failure(candidate, errno);
+    if (!file.is_open()) return Failure{failure(candidate, errno)};
     path_ = candidate;
     std::size_t written = 0;
     int write_error = 0;
@@ -55,8 +55,8 @@ class TemporaryHtml {
       written += static_cast<std::size_t>(n);
     }
     if (int close_error = file.close(); close_error != 0 && write_error == 0) write_error = close_error;
-    if (write_error != 0) return failure(candidate, write_error);
-    return std::nullopt;
+    if (write_error != 0) return Failure{failure(candidate, write_error)};
+    return Done{};
   }
   const std::string& path() const { return path_; }
 
@@ -72,11 +72,11 @@ std::string output_folder(const std::string& output_path) {
   return parent.empty() ? "." : parent;
 }
 
-std::optional<std::string> create_output_folder(const std::string& folder) {
+Outcome create_output_folder(const std::string& folder) {
   std::error_code error;
   std::filesystem::create_directories(folder, error);
-  if (error) return "无法创建导出目录 " + path_text(folder) + ": " + os_error_text(error.value());
-  return std::nullopt;
+  if (error) return Failure{"无法创建导出目录 " + path_text(folder) + ": " + os_error_text(error.value())};
+  return Done{};
 }
 
 /// Enough of a file's identity to tell whether the browser wrote it.
@@ -97,23 +97,23 @@ std::optional<FileIdentity> identity_of(const std::string& path) {
   return FileIdentity{info.st_dev, info.st_ino, info.st_size, info.st_mtim};
 }
 
-std::optional<std::string> browser_failure(const ProcessOutcome& outcome, const std::string& browser) {
+Outcome browser_outcome(const ProcessOutcome& outcome, const std::string& browser) {
   using State = ProcessOutcome::State;
   switch (outcome.state) {
     case State::not_started:
-      return "无法启动浏览器 " + path_text(browser) + ": " + outcome.start_error;
+      return Failure{"无法启动浏览器 " + path_text(browser) + ": " + outcome.start_error};
     case State::timed_out:
-      return std::string("导出 PDF 超时（30 秒）");
+      return Failure{std::string("导出 PDF 超时（30 秒）")};
     case State::signalled:
-      return std::string("浏览器导出 PDF 失败（进程被信号终止）");
+      return Failure{std::string("浏览器导出 PDF 失败（进程被信号终止）")};
     case State::output_too_large:
       // A printing browser says little; one that floods its pipes is broken.
-      return std::string("浏览器导出 PDF 失败（输出过多，进程已终止）");
+      return Failure{std::string("浏览器导出 PDF 失败（输出过多，进程已终止）")};
     case State::exited:
-      if (outcome.exit_code != 0) return "浏览器导出 PDF 失败（退出码 " + std::to_string(outcome.exit_code) + "）";
-      return std::nullopt;
+      if (outcome.exit_code != 0) return Failure{"浏览器导出 PDF 失败（退出码 " + std::to_string(outcome.exit_code) + "）"};
+      return Done{};
   }
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace
@@ -126,15 +126,15 @@ Result<PdfExportResult> export_pdf(const std::string& html, const std::string& o
   std::string folder = output_folder(output_path);
   // The browser's argument would end at the NUL and print somewhere else.
   if (contains_nul(output_path)) return Failure{"无法创建导出目录 " + path_text(folder) + ": " + nul_in_path_text};
-  if (auto failure = create_output_folder(folder)) return Failure{*failure};
+  if (auto made = create_output_folder(folder); failure_of(made)) return *failure_of(made);
 
   std::string stem = join_path(temporary_folder(), "quirevale-export-" + random_uuid_v4());
   TemporaryHtml page;
-  if (auto failure = page.write(stem + ".html", printable_page(html))) return Failure{*failure};
+  if (auto written = page.write(stem + ".html", printable_page(html)); failure_of(written)) return *failure_of(written);
   PrintProfile profile;
-  if (auto failure = profile.create(stem + ".profile")) return Failure{*failure};
+  if (auto created = profile.create(stem + ".profile"); failure_of(created)) return *failure_of(created);
   auto closed_port = ClosedPort::reserve();
-  if (auto* failure = std::get_if<std::string>(&closed_port)) return Failure{*failure};
+  if (auto* failure = failure_of(closed_port)) return *failure;
 
   auto before = identity_of(output_path);
   ProcessRequest print;
@@ -145,7 +145,7 @@ Result<PdfExportResult> export_pdf(const std::string& html, const std::string& o
                                      .profile_path = profile.path(),
                                      .closed_port = std::get<ClosedPort>(closed_port).number()});
   print.timeout = browser_time_limit;
-  if (auto failure = browser_failure(run_process(print), *browser)) return Failure{*failure};
+  if (auto printed = browser_outcome(run_process(print), *browser); failure_of(printed)) return *failure_of(printed);
 
   std::string empty_result = "导出 PDF 失败：产物为空（浏览器 " + path_text(*browser) + "）";
   auto after = identity_of(output_path);

@@ -15,8 +15,8 @@
 
 namespace qv {
 
-std::variant<ClosedPort, std::string> ClosedPort::reserve() {
-  auto failure = [](int error_number) { return "无法准备打印用的本地端口: " + os_error_text(error_number); };
+Result<ClosedPort> ClosedPort::reserve() {
+  auto failure = [](int error_number) { return Failure{"无法准备打印用的本地端口: " + os_error_text(error_number)}; };
   FileHandle socket(::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (!socket.is_open()) return failure(errno);
   sockaddr_in address{};
@@ -36,9 +36,9 @@ PrintProfile::~PrintProfile() {
   std::filesystem::remove_all(path_, ignored);
 }
 
-std::optional<std::string> PrintProfile::create(const std::string& path) {
+Outcome PrintProfile::create(const std::string& path) {
   auto failure = [&](const std::string& subject, int error_number) {
-    return "创建临时浏览器配置失败 " + path_text(subject) + ": " + os_error_text(error_number);
+    return Failure{"创建临时浏览器配置失败 " + path_text(subject) + ": " + os_error_text(error_number)};
   };
   if (::mkdir(path.c_str(), 0700) != 0) return failure(path, errno);
   path_ = path;
@@ -55,7 +55,7 @@ std::optional<std::string> PrintProfile::create(const std::string& path) {
     rest.remove_prefix(static_cast<std::size_t>(n));
   }
   if (int error = file.close()) return failure(settings, error);
-  return std::nullopt;
+  return Done{};
 }
 
 std::vector<std::string> print_arguments(const PrintSetup& setup) {

@@ -5,6 +5,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib/result.h"
 #include "platform/file_handle.h"
 
 namespace qv {
@@ -15,8 +16,7 @@ namespace qv {
 /// here, so each request it would send ends before leaving the machine.
 class ClosedPort {
  public:
-  /// The port, or the failure message.
-  static std::variant<ClosedPort, std::string> reserve();
+  static Result<ClosedPort> reserve();
   int number() const { return number_; }
 
  private:
@@ -45,9 +45,8 @@ class PrintProfile {
   PrintProfile(const PrintProfile&) = delete;
   PrintProfile& operator=(const PrintProfile&) = delete;
 
-  /// Creates the folder at `path`, which must not exist yet. Answers the
-  /// failure message, or nothing.
-  std::optional<std::string> create(const std::string& path);
+  /// Creates the folder at `path`, which must not exist yet.
+  Outcome create(const std::string& path);
   const std::string& path() const { return path_; }
 
  private:

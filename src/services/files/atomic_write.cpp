@@ -175,37 +175,37 @@ std::string temporary_file_name(std::string_view name, std::string_view uuid) {
   return result;
 }
 
-std::optional<std::string> write_file_atomically(const std::string& path, std::string_view bytes) {
+Outcome write_file_atomically(const std::string& path, std::string_view bytes) {
   return write_file_atomically(path, [bytes](int fd) -> ContentOutcome {
     if (auto error = write_all(fd, bytes)) return *error;
     return std::monostate{};
   });
 }
 
-std::optional<std::string> write_file_atomically(const std::string& path, const ContentWriter& write_content) {
+Outcome write_file_atomically(const std::string& path, const ContentWriter& write_content) {
   const std::string illegal_path = "非法文件路径：" + path_text(path);
-  if (contains_nul(path)) return illegal_path;
+  if (contains_nul(path)) return Failure{illegal_path};
   const auto save_failure = [&path](int error) {
     return "保存文件失败 " + path_text(path) + ": " + os_error_text(error);
   };
 
   // Checked before any directory is made, so a refused path changes nothing.
   const fs::path requested(path);
-  if (!names_a_file(requested)) return illegal_path;
+  if (!names_a_file(requested)) return Failure{illegal_path};
   const fs::path directory = directory_of(requested);
   std::error_code created;
   fs::create_directories(directory, created);
-  if (created) return "无法创建目录 " + path_text(directory.native()) + ": " + created.message();
+  if (created) return Failure{"无法创建目录 " + path_text(directory.native()) + ": " + created.message()};
 
   auto chain_end = end_of_link_chain(requested);
-  if (auto* error = std::get_if<int>(&chain_end)) return save_failure(*error);
+  if (auto* error = std::get_if<int>(&chain_end)) return Failure{save_failure(*error)};
   const fs::path target = std::get<fs::path>(chain_end);
   const fs::path target_directory = directory_of(target);
 
   struct stat old {};
   const bool target_exists = ::stat(target.c_str(), &old) == 0;
   if (auto kind = target_exists ? special_file_kind(old.st_mode) : std::nullopt) {
-    return "保存文件失败 " + path_text(path) + ": 目标是" + std::string(*kind) + "，不是普通文件，未作改动";
+    return Failure{"保存文件失败 " + path_text(path) + ": 目标是" + std::string(*kind) + "，不是普通文件，未作改动"};
   }
   const bool replaces_file = target_exists && S_ISREG(old.st_mode);
 
@@ -218,16 +218,16 @@ std::optional<std::string> write_file_atomically(const std::string& path, const 
     temp.path = target_directory / temporary_file_name(target.filename().native(), random_uuid_v4());
     int fd = ::open(temp.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, replaces_file ? 0600 : 0666);
     if (fd >= 0) temp.handle = FileHandle(fd);
-    else if (errno != EEXIST) return temp_failure(temp.path, errno);
+    else if (errno != EEXIST) return Failure{temp_failure(temp.path, errno)};
   }
-  if (!temp.handle.is_open()) return temp_failure(temp.path, EEXIST);
+  if (!temp.handle.is_open()) return Failure{temp_failure(temp.path, EEXIST)};
 
   const auto discard = [&temp] { ::unlink(temp.path.c_str()); };
   std::optional<int> write_error;
   ContentOutcome written = write_content(temp.handle.get());
   if (auto* own_message = std::get_if<std::string>(&written)) {
     discard();
-    return *own_message;
+    return Failure{*own_message};
   }
   if (auto* error = std::get_if<int>(&written)) write_error = *error;
   if (!write_error && replaces_file) carry_over_owner_and_mode(temp.handle.get(), old);
@@ -236,7 +236,7 @@ std::optional<std::string> write_file_atomically(const std::string& path, const 
   if (int close_error = temp.handle.close(); !write_error && close_error != 0) write_error = close_error;
   if (write_error) {
     discard();
-    return temp_failure(temp.path, *write_error);
+    return Failure{temp_failure(temp.path, *write_error)};
   }
 
   // rename() replaces the target in one step or not at all, so the target
@@ -244,11 +244,11 @@ std::optional<std::string> write_file_atomically(const std::string& path, const 
   if (::rename(temp.path.c_str(), target.c_str()) != 0) {
     int error = errno;
     discard();
-    return save_failure(error);
+    return Failure{save_failure(error)};
   }
-  if (auto error = sync_directory(target_directory)) return save_failure(*error);
+  if (auto error = sync_directory(target_directory)) return Failure{save_failure(*error)};
   remove_stale_temporaries(target_directory);
-  return std::nullopt;
+  return Done{};
 }
 
 }  // namespace qv

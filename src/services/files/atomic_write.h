@@ -5,6 +5,8 @@
 #include <string_view>
 #include <variant>
 
+#include "lib/result.h"
+
 namespace qv {
 
 /// Replaces the file at `path` with `bytes` so that a failure or a crash at
@@ -27,9 +29,9 @@ namespace qv {
 /// exact naming that an earlier save left in the same folder (killed before
 /// it could clean up) are removed when they belong to this user and are
 /// older than `stale_temporary_age`; nothing else in the folder is touched.
-/// Answers nothing on success, or the message for the user: "无法创建目录 …",
+/// Answers done, or the failure the user sees: "无法创建目录 …",
 /// "非法文件路径：…", "写入临时文件失败 …" or "保存文件失败 …".
-std::optional<std::string> write_file_atomically(const std::string& path, std::string_view bytes);
+Outcome write_file_atomically(const std::string& path, std::string_view bytes);
 
 /// What a content writer answers: nothing when all its bytes are written;
 /// the errno of a failed write; or a whole message of its own when it could
@@ -42,7 +44,7 @@ using ContentWriter = std::function<ContentOutcome(int fd)>;
 
 /// The same safe save for content that is written in pieces (a picture
 /// copied from its file) instead of being held whole.
-std::optional<std::string> write_file_atomically(const std::string& path, const ContentWriter& write_content);
+Outcome write_file_atomically(const std::string& path, const ContentWriter& write_content);
 
 /// Writes all of `bytes` to `fd`; answers the errno of a failed write.
 std::optional<int> write_all(int fd, std::string_view bytes);

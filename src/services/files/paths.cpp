@@ -8,15 +8,15 @@
 
 namespace qv {
 
-std::optional<std::string> create_directory_tree(const std::string& path) {
+Outcome create_directory_tree(const std::string& path) {
   const auto failure = [&path](const std::string& error) {
-    return "创建目录失败 " + path_text(path) + ": " + error;
+    return Failure{"创建目录失败 " + path_text(path) + ": " + error};
   };
   if (contains_nul(path)) return failure(nul_in_path_text);
   std::error_code error;
   std::filesystem::create_directories(path, error);
   if (error) return failure(error.message());
-  return std::nullopt;
+  return Done{};
 }
 
 bool path_exists(const std::string& path) {

@@ -15,15 +15,15 @@ namespace qv {
 namespace {
 
 Failure cannot_stat(const std::string& path, const std::string& error) {
-  return {"无法读取文件 " + path_text(path) + ": " + error};
+  return Failure{"无法读取文件 " + path_text(path) + ": " + error};
 }
 
 Failure cannot_read(const std::string& path, const std::string& error) {
-  return {"读取文件失败 " + path_text(path) + ": " + error};
+  return Failure{"读取文件失败 " + path_text(path) + ": " + error};
 }
 
 Failure too_large(const std::string& path, std::uint64_t size) {
-  return {"文件过大（" + std::to_string(size) + " 字节，超过上限 " + std::to_string(max_text_file_bytes) +
+  return Failure{"文件过大（" + std::to_string(size) + " 字节，超过上限 " + std::to_string(max_text_file_bytes) +
           " 字节），无法以文本方式打开：" + path_text(path)};
 }
 

@@ -97,7 +97,7 @@ Result<std::string> gitmodules_listing(const std::string& repo_path, const GitRu
 }  // namespace
 
 Failure not_a_repo(const std::string& repo_path) {
-  return {repo_path + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）", "NOT_A_REPO"};
+  return Failure{repo_path + " 不在 Git 仓库内（请选择仓库目录，或先执行 git init）", "NOT_A_REPO"};
 }
 
 Result<GitOutput> run_git(const std::string& repo_path, const std::vector<std::string>& arguments,

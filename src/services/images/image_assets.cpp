@@ -48,25 +48,24 @@ std::string header_failure_message(const HeaderFailure& failure) {
 
 /// Hands every piece of the picture, in order, to `take`; stops at the first
 /// message `take` answers. A source that ends early has changed under us.
-std::optional<std::string> for_each_chunk(const PictureBytes& picture,
-                                          const std::function<std::optional<std::string>(std::string_view)>& take) {
+Outcome for_each_chunk(const PictureBytes& picture, const std::function<Outcome(std::string_view)>& take) {
   std::string chunk;
   for (std::uint64_t offset = 0; offset < picture.size; offset += chunk.size()) {
     auto want = std::size_t(std::min<std::uint64_t>(chunk_bytes, picture.size - offset));
-    if (auto error = picture.source.read_at(offset, want, chunk)) return picture.read_failure(*error);
-    if (chunk.size() < want) return picture.read_failure(changed_while_copying);
-    if (auto stop = take(chunk)) return stop;
+    if (auto error = picture.source.read_at(offset, want, chunk)) return Failure{picture.read_failure(os_error_text(*error))};
+    if (chunk.size() < want) return Failure{picture.read_failure(changed_while_copying)};
+    if (auto taken = take(chunk); failure_of(taken)) return taken;
   }
-  return std::nullopt;
+  return Done{};
 }
 
 Result<std::string> digest_of(const PictureBytes& picture) {
   Sha256Stream hash;
-  auto failure = for_each_chunk(picture, [&hash](std::string_view chunk) -> std::optional<std::string> {
+  auto read = for_each_chunk(picture, [&hash](std::string_view chunk) -> Outcome {
     hash.update(chunk);
-    return std::nullopt;
+    return Done{};
   });
-  if (failure) return Failure{*failure};
+  if (auto* failure = failure_of(read)) return *failure;
   return hash.hex_digest();
 }
 
@@ -83,12 +82,12 @@ bool holds_identical_picture(const std::string& path, const PictureBytes& pictur
   std::uint64_t offset = 0;
   std::string theirs;
   bool differs = false;
-  auto failure = for_each_chunk(picture, [&](std::string_view ours) -> std::optional<std::string> {
+  auto compared = for_each_chunk(picture, [&](std::string_view ours) -> Outcome {
     if (existing.read_at(offset, ours.size(), theirs) || theirs != ours) differs = true;
     offset += ours.size();
-    return differs ? std::optional<std::string>("") : std::nullopt;
+    return differs ? Outcome(Failure{"differs"}) : Outcome(Done{});
   });
-  return !failure && !differs;
+  return !failure_of(compared) && !differs;
 }
 
 /// Copies the picture into the safe writer's temporary file, hashing as it
@@ -97,13 +96,13 @@ ContentWriter copy_verified(const PictureBytes& picture, const std::string& expe
   return [&picture, &expected_digest](int fd) -> ContentOutcome {
     Sha256Stream hash;
     int write_error = 0;
-    auto failure = for_each_chunk(picture, [&](std::string_view chunk) -> std::optional<std::string> {
+    auto copied = for_each_chunk(picture, [&](std::string_view chunk) -> Outcome {
       hash.update(chunk);
       if (auto error = write_all(fd, chunk)) write_error = *error;
-      return write_error != 0 ? std::optional<std::string>("") : std::nullopt;
+      return write_error != 0 ? Outcome(Failure{"write failed"}) : Outcome(Done{});
     });
     if (write_error != 0) return write_error;
-    if (failure) return *failure;
+    if (auto* failure = failure_of(copied)) return failure->message;
     if (hash.hex_digest() != expected_digest) return picture.read_failure(changed_while_copying);
     return std::monostate{};
   };
@@ -130,7 +129,7 @@ Result<SavedImage> save_picture(const PictureBytes& picture, std::string_view st
 
   std::string leading;
   if (auto error = picture.source.read_at(0, image_signature_length, leading)) {
-    return Failure{picture.read_failure(*error)};
+    return Failure{picture.read_failure(os_error_text(*error))};
   }
   auto format = recognise_image_format(leading);
   if (!format) return Failure{header_failure_message({HeaderFailure::Kind::unrecognised, ""})};
@@ -166,9 +165,8 @@ Result<SavedImage> save_picture(const PictureBytes& picture, std::string_view st
     if (::lstat(target.c_str(), &details) == 0 && S_ISLNK(details.st_mode) && ::unlink(target.c_str()) != 0) {
       return Failure{"保存文件失败 " + path_text(target) + ": " + os_error_text(errno)};
     }
-    if (auto failure = write_file_atomically(target, copy_verified(picture, digest_hex))) {
-      return Failure{*failure};
-    }
+    auto written = write_file_atomically(target, copy_verified(picture, digest_hex));
+    if (auto* failure = failure_of(written)) return *failure;
   }
 
   SavedImage saved;

@@ -30,7 +30,7 @@ std::uint32_t be32(std::string_view b, std::size_t at) { return be16(b, at) << 1
 std::variant<std::string, HeaderFailure> read_exact(ByteSource& source, std::uint64_t offset, std::size_t count,
                                                     std::string_view format) {
   std::string bytes;
-  if (auto error = source.read_at(offset, count, bytes)) return HeaderFailure{HeaderFailure::Kind::input, *error};
+  if (auto error = source.read_at(offset, count, bytes)) return HeaderFailure{HeaderFailure::Kind::input, std::strerror(*error)};
   if (bytes.size() < count) return damaged(std::string(format) + " 文件头不完整");
   return bytes;
 }
@@ -141,20 +141,20 @@ HeaderOutcome read_jpeg(ByteSource& source) {
 
 }  // namespace
 
-std::optional<std::string> MemoryByteSource::read_at(std::uint64_t offset, std::size_t count, std::string& out) {
+std::optional<int> MemoryByteSource::read_at(std::uint64_t offset, std::size_t count, std::string& out) {
   out.clear();
   if (offset < bytes_.size()) out.assign(bytes_.substr(std::size_t(offset), count));
   return std::nullopt;
 }
 
-std::optional<std::string> FileByteSource::read_at(std::uint64_t offset, std::size_t count, std::string& out) {
+std::optional<int> FileByteSource::read_at(std::uint64_t offset, std::size_t count, std::string& out) {
   out.assign(count, '\0');
   std::size_t filled = 0;
   while (filled < count) {
     if (offset + filled > std::uint64_t(std::numeric_limits<off_t>::max())) break;
     ssize_t got = ::pread(fd_, out.data() + filled, count - filled, off_t(offset + filled));
     if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return std::string(std::strerror(errno));
+    if (got < 0) return errno;
     if (got == 0) break;
     filled += std::size_t(got);
   }
@@ -176,7 +176,7 @@ HeaderOutcome read_image_size(ImageFormat format, ByteSource& source) {
 HeaderOutcome read_image_header(ByteSource& source) {
   std::string leading;
   if (auto error = source.read_at(0, image_signature_length, leading)) {
-    return HeaderFailure{HeaderFailure::Kind::input, *error};
+    return HeaderFailure{HeaderFailure::Kind::input, std::strerror(*error)};
   }
   auto format = recognise_image_format(leading);
   if (!format) return HeaderFailure{HeaderFailure::Kind::unrecognised, "无法识别的图片格式"};

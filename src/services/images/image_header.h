@@ -14,16 +14,16 @@ class ByteSource {
  public:
   virtual ~ByteSource() = default;
   /// Reads up to `count` bytes at `offset` into `out` (replacing its
-  /// content); fewer only at the end of the data. Answers an error text
-  /// when the underlying read fails.
-  virtual std::optional<std::string> read_at(std::uint64_t offset, std::size_t count, std::string& out) = 0;
+  /// content); fewer only at the end of the data. Answers the errno of a
+  /// failed read.
+  virtual std::optional<int> read_at(std::uint64_t offset, std::size_t count, std::string& out) = 0;
 };
 
 /// Bytes already in memory.
 class MemoryByteSource final : public ByteSource {
  public:
   explicit MemoryByteSource(std::string_view bytes) : bytes_(bytes) {}
-  std::optional<std::string> read_at(std::uint64_t offset, std::size_t count, std::string& out) override;
+  std::optional<int> read_at(std::uint64_t offset, std::size_t count, std::string& out) override;
 
  private:
   std::string_view bytes_;
@@ -33,7 +33,7 @@ class MemoryByteSource final : public ByteSource {
 class FileByteSource final : public ByteSource {
  public:
   explicit FileByteSource(int fd) : fd_(fd) {}
-  std::optional<std::string> read_at(std::uint64_t offset, std::size_t count, std::string& out) override;
+  std::optional<int> read_at(std::uint64_t offset, std::size_t count, std::string& out) override;
 
  private:
   int fd_;

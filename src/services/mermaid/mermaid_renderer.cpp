@@ -79,8 +79,8 @@ Result<RenderResult> render_mermaid(const MermaidRenderRequest& request, const R
   run.output_limit = mmdc_output_limit;
   auto drawn = judge_outcome(run_process(run), program);
   if (auto* result = std::get_if<RenderResult>(&drawn)) {
-    if (auto failure = cache.store_and_announce(diagram_kind, request.code, theme, result->svg, events))
-      std::cerr << "[quirevale] 写入渲染缓存失败：" << *failure << std::endl;
+    auto stored = cache.store_and_announce(diagram_kind, request.code, theme, result->svg, events);
+    if (auto* failure = failure_of(stored)) std::cerr << "[quirevale] 写入渲染缓存失败：" << failure->message << std::endl;
   }
   return drawn;
 }

@@ -94,24 +94,24 @@ std::optional<std::string> RenderCache::lookup(std::string_view kind, std::strin
   }
 }
 
-std::optional<std::string> RenderCache::store(std::string_view kind, std::string_view code, std::string_view theme,
-                                              std::string_view svg) const {
+Outcome RenderCache::store(std::string_view kind, std::string_view code, std::string_view theme,
+                           std::string_view svg) const {
   std::error_code error;
   fs::create_directories(renders_dir_, error);
-  if (error) return "无法创建渲染缓存目录: " + describe(error);
+  if (error) return Failure{"无法创建渲染缓存目录: " + describe(error)};
   const std::string path = entry_path(kind, code, theme);
   // Through a temporary sibling, so a look-up running at the same time, or
   // the next start after a crash, never finds half a drawing.
-  if (auto failure = write_file_atomically(path, svg)) return "无法写入渲染缓存 " + path + ": " + *failure;
-  return std::nullopt;
+  auto written = write_file_atomically(path, svg);
+  if (auto* failure = failure_of(written)) return Failure{"无法写入渲染缓存 " + path + ": " + failure->message};
+  return Done{};
 }
 
-std::optional<std::string> RenderCache::store_and_announce(std::string_view kind, std::string_view code,
-                                                           std::string_view theme, std::string_view svg,
-                                                           EventSink& events) const {
-  auto failure = store(kind, code, theme, svg);
-  if (!failure) announce(events);
-  return failure;
+Outcome RenderCache::store_and_announce(std::string_view kind, std::string_view code, std::string_view theme,
+                                        std::string_view svg, EventSink& events) const {
+  auto stored = store(kind, code, theme, svg);
+  if (!failure_of(stored)) announce(events);
+  return stored;
 }
 
 CacheStats RenderCache::stats() const noexcept {
@@ -137,18 +137,18 @@ CacheStats RenderCache::stats() const noexcept {
   return stats;
 }
 
-CacheClearOutcome RenderCache::clear(EventSink& events) const {
+Result<CacheStats> RenderCache::clear(EventSink& events) const {
   std::error_code error;
   if (fs::exists(fs::symlink_status(renders_dir_, error))) {
     fs::remove_all(renders_dir_, error);
-    if (error) return {{}, "无法清空渲染缓存: " + describe(error)};
+    if (error) return Failure{"无法清空渲染缓存: " + describe(error)};
   }
   error.clear();
   fs::create_directories(renders_dir_, error);
-  if (error) return {{}, "无法重建渲染缓存目录: " + describe(error)};
+  if (error) return Failure{"无法重建渲染缓存目录: " + describe(error)};
   const CacheStats after = stats();
   send_stats(events, after);
-  return {after, std::nullopt};
+  return after;
 }
 
 void RenderCache::announce(EventSink& events) const { send_stats(events, stats()); }

@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "lib/json.h"
+#include "lib/result.h"
 
 namespace qv {
 
@@ -38,13 +39,6 @@ std::string render_cache_entry_name(std::string_view key);
 /// The name of the event sent after every change of the cache's contents.
 inline constexpr const char* render_cache_changed_event = "render-cache-changed";
 
-/// Outcome of `RenderCache::clear`: the statistics afterwards, or the
-/// message of the step that failed.
-struct CacheClearOutcome {
-  CacheStats stats;
-  std::optional<std::string> error;
-};
-
 /// The on-disk cache of finished drawings: one file per key under
 /// `{cache_dir}/renders`, no index, no eviction. The directory is created by
 /// the first store or clear, never by a look-up. Safe to use from several
@@ -66,25 +60,23 @@ class RenderCache {
   std::optional<std::string> lookup(std::string_view kind, std::string_view code,
                                     std::string_view theme) const noexcept;
 
-  /// Stores the SVG under the key, replacing any earlier entry. Answers the
-  /// failure message, or nothing on success. Sends no event; see
-  /// `store_and_announce`.
-  std::optional<std::string> store(std::string_view kind, std::string_view code, std::string_view theme,
-                                   std::string_view svg) const;
+  /// Stores the SVG under the key, replacing any earlier entry. Sends no
+  /// event; see `store_and_announce`.
+  Outcome store(std::string_view kind, std::string_view code, std::string_view theme, std::string_view svg) const;
 
   /// `store`, then on success sends "render-cache-changed" with the new
   /// statistics. A failure to send is logged, never reported.
-  std::optional<std::string> store_and_announce(std::string_view kind, std::string_view code,
-                                                std::string_view theme, std::string_view svg,
-                                                EventSink& events) const;
+  Outcome store_and_announce(std::string_view kind, std::string_view code, std::string_view theme,
+                             std::string_view svg, EventSink& events) const;
 
   /// Counts the regular files in the renders directory; 0 and 0 when it
   /// cannot be listed. Never fails.
   CacheStats stats() const noexcept;
 
   /// Removes the renders directory with everything in it, creates it again
-  /// empty, and sends "render-cache-changed" with the statistics afterwards.
-  CacheClearOutcome clear(EventSink& events) const;
+  /// empty, and sends "render-cache-changed" with the statistics afterwards;
+  /// answers those statistics.
+  Result<CacheStats> clear(EventSink& events) const;
 
   /// Sends "render-cache-changed" with the current statistics; a failure to
   /// send is written to standard error only.

@@ -54,13 +54,12 @@ FileMonitor::~FileMonitor() {
   if (thread_.joinable()) thread_.join();
 }
 
-std::variant<FileMonitor::Id, std::string> FileMonitor::add(const std::string& given_path,
-                                                            const std::string& absolute_path, EventSink& events) {
-  using Outcome = std::variant<Id, std::string>;
+Result<FileMonitor::Id> FileMonitor::add(const std::string& given_path, const std::string& absolute_path,
+                                         EventSink& events) {
   const std::string shown = lossy_utf8(absolute_path);
   auto [directory, name] = split_directory(absolute_path);
   if (absolute_path.find('\0') != std::string::npos || !is_directory(directory)) {
-    return Outcome(std::in_place_index<1>, "无法监听 " + shown + "：所在目录不存在");
+    return Failure{"无法监听 " + shown + "：所在目录不存在"};
   }
   Watched watched{given_path, absolute_path, &events, {{directory, name}}, std::nullopt, false, false, std::nullopt};
   // A link's target lives in another directory whose in-place writes the
@@ -79,7 +78,8 @@ std::variant<FileMonitor::Id, std::string> FileMonitor::add(const std::string& g
   Id id;
   {
     std::lock_guard lock(mutex_);
-    if (auto failure = start_locked()) return Outcome(std::in_place_index<1>, "创建文件监听器失败: " + *failure);
+    auto started = start_locked();
+    if (auto* failure = failure_of(started)) return Failure{"创建文件监听器失败: " + failure->message};
     id = next_id_++;
     for (std::size_t i = 0; i < watched.targets.size(); ++i) {
       attach(id, watched.targets[i]);
@@ -87,7 +87,7 @@ std::variant<FileMonitor::Id, std::string> FileMonitor::add(const std::string& g
       if (i == 0) {
         // Only the file's own directory is essential; the link target's is a bonus.
         int error = errno;
-        return Outcome(std::in_place_index<1>, "无法监听 " + shown + ": " + error_text(error));
+        return Failure{"无法监听 " + shown + ": " + error_text(error)};
       }
       if (!next_rearm_) {
         next_rearm_ = Clock::now() + rearm_interval;
@@ -107,7 +107,7 @@ std::variant<FileMonitor::Id, std::string> FileMonitor::add(const std::string& g
   entry.known_to_exist = entry.last_hash.has_value();
   entry.baseline_taken = true;
   if (entry.due) wake();
-  return Outcome(id);
+  return id;
 }
 
 void FileMonitor::remove(Id id) {
@@ -118,23 +118,23 @@ void FileMonitor::remove(Id id) {
   watched_.erase(found);
 }
 
-std::optional<std::string> FileMonitor::start_locked() {
+Outcome FileMonitor::start_locked() {
   if (!notifier_.is_open()) {
     notifier_ = FileHandle(::inotify_init1(IN_NONBLOCK | IN_CLOEXEC));
-    if (!notifier_.is_open()) return error_text(errno);
+    if (!notifier_.is_open()) return Failure{error_text(errno)};
   }
   if (!waker_.is_open()) {
     waker_ = FileHandle(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC));
-    if (!waker_.is_open()) return error_text(errno);
+    if (!waker_.is_open()) return Failure{error_text(errno)};
   }
   if (!thread_.joinable()) {
     try {
       thread_ = std::thread([this] { run(); });
     } catch (const std::system_error& error) {
-      return error_text(error.code().value());
+      return Failure{error_text(error.code().value())};
     }
   }
-  return std::nullopt;
+  return Done{};
 }
 
 void FileMonitor::attach(Id id, Target& target) {

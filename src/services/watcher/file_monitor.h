@@ -10,6 +10,7 @@
 #include <variant>
 #include <vector>
 
+#include "lib/result.h"
 #include "platform/file_handle.h"
 
 namespace qv {
@@ -44,10 +45,9 @@ class FileMonitor {
   FileMonitor& operator=(const FileMonitor&) = delete;
 
   /// Starts following a file and takes its first hash before answering, or
-  /// answers the failure message. `given_path` is echoed in events;
+  /// answers why not. `given_path` is echoed in events;
   /// `absolute_path` is read. `events` must outlive the monitor.
-  std::variant<Id, std::string> add(const std::string& given_path, const std::string& absolute_path,
-                                    EventSink& events);
+  Result<Id> add(const std::string& given_path, const std::string& absolute_path, EventSink& events);
 
   /// Stops following a file without waiting for the thread. At most one
   /// event for it, already on its way out, may still be emitted.
@@ -75,7 +75,7 @@ class FileMonitor {
     std::optional<Clock::time_point> due;  // end of the running burst
   };
 
-  std::optional<std::string> start_locked();
+  Outcome start_locked();
   void attach(Id id, Target& target);
   void detach(Id id, Target& target);
   void run();

@@ -28,28 +28,28 @@ WatchTable::WatchTable() = default;
 
 WatchTable::~WatchTable() = default;
 
-std::optional<std::string> WatchTable::watch(const std::string& path, EventSink& events) {
+Outcome WatchTable::watch(const std::string& path, EventSink& events) {
   std::lock_guard lock(mutex_);
-  if (poisoned_) return poisoned_message;
+  if (poisoned_) return Failure{poisoned_message};
   PoisonOnThrow guard(poisoned_);
   std::string key = watch_key(path);
   std::string absolute = absolute_watch_path(path);
-  if (find(key, absolute) != watches_.end()) return std::nullopt;
+  if (find(key, absolute) != watches_.end()) return Done{};
   auto added = monitor_.add(path, absolute, events);
-  if (auto* failure = std::get_if<std::string>(&added)) return *failure;
+  if (auto* failure = failure_of(added)) return *failure;
   watches_.emplace(std::move(key), Entry{std::get<FileMonitor::Id>(added), std::move(absolute)});
-  return std::nullopt;
+  return Done{};
 }
 
-std::optional<std::string> WatchTable::unwatch(const std::string& path) {
+Outcome WatchTable::unwatch(const std::string& path) {
   std::lock_guard lock(mutex_);
-  if (poisoned_) return poisoned_message;
+  if (poisoned_) return Failure{poisoned_message};
   PoisonOnThrow guard(poisoned_);
   auto found = find(watch_key(path), absolute_watch_path(path));
-  if (found == watches_.end()) return std::nullopt;
+  if (found == watches_.end()) return Done{};
   monitor_.remove(found->second.id);
   watches_.erase(found);
-  return std::nullopt;
+  return Done{};
 }
 
 std::size_t WatchTable::size() const {

@@ -22,13 +22,12 @@ class WatchTable {
   WatchTable& operator=(const WatchTable&) = delete;
 
   /// Starts watching `path` (a second call for the same file does nothing).
-  /// Events go to `events`, which must outlive the table. Answers the
-  /// failure message, or nothing on success.
-  std::optional<std::string> watch(const std::string& path, EventSink& events);
+  /// Events go to `events`, which must outlive the table.
+  Outcome watch(const std::string& path, EventSink& events);
 
   /// Stops watching `path` without waiting for the monitor's thread; a path
   /// that is not watched is fine.
-  std::optional<std::string> unwatch(const std::string& path);
+  Outcome unwatch(const std::string& path);
 
   std::size_t size() const;
 

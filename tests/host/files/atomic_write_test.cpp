@@ -15,6 +15,7 @@
 
 #include "platform/digest.h"
 #include "platform/process.h"
+#include "support/outcome_text.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -109,18 +110,18 @@ class ReadOnlyDirectoryScope {
 TEST(WriteFileAtomically, WritesTheBytesUnchangedAndLeavesOnlyTheTarget) {
   TempDir dir;
   const std::string content = "\xEF\xBB\xBF# 标题\r\n\r\nline\rmixed\n";
-  EXPECT_EQ(write_file_atomically(dir / "notes.md", content), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "notes.md", content)), std::nullopt);
   EXPECT_EQ(read_bytes(dir / "notes.md"), content);
-  EXPECT_EQ(write_file_atomically(dir / "notes.md", "second"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "notes.md", "second")), std::nullopt);
   EXPECT_EQ(read_bytes(dir / "notes.md"), "second");
-  EXPECT_EQ(write_file_atomically(dir / "notes.md", ""), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "notes.md", "")), std::nullopt);
   EXPECT_EQ(read_bytes(dir / "notes.md"), "");
   EXPECT_EQ(names_in(dir.path()), (Strings{"notes.md"}));
 }
 
 TEST(WriteFileAtomically, CreatesMissingDirectories) {
   TempDir dir;
-  EXPECT_EQ(write_file_atomically(dir / "a/b/c.md", "deep"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "a/b/c.md", "deep")), std::nullopt);
   EXPECT_EQ(read_bytes(dir / "a/b/c.md"), "deep");
   EXPECT_EQ(names_in(dir / "a/b"), (Strings{"c.md"}));
 }
@@ -128,7 +129,7 @@ TEST(WriteFileAtomically, CreatesMissingDirectories) {
 TEST(WriteFileAtomically, WritesABareNameIntoTheWorkingDirectory) {
   TempDir dir;
   WorkingDirectoryScope cwd(dir.path());
-  EXPECT_EQ(write_file_atomically("plain.md", "here"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically("plain.md", "here")), std::nullopt);
   EXPECT_EQ(read_bytes(dir / "plain.md"), "here");
   EXPECT_EQ(names_in(dir.path()), (Strings{"plain.md"}));
 }
@@ -143,7 +144,7 @@ TEST(WriteFileAtomically, KeepsThePermissionBitsOfTheFileItReplaces) {
   for (unsigned mode : {0600u, 0640u, 0755u, 0444u}) {
     write_bytes(dir / "kept.md", "old");
     ASSERT_EQ(::chmod((dir / "kept.md").c_str(), mode), 0);
-    EXPECT_EQ(write_file_atomically(dir / "kept.md", "new"), std::nullopt);
+    EXPECT_EQ(failure_text_of(write_file_atomically(dir / "kept.md", "new")), std::nullopt);
     EXPECT_EQ(mode_of(dir / "kept.md"), mode);
     EXPECT_EQ(read_bytes(dir / "kept.md"), "new");
   }
@@ -152,7 +153,7 @@ TEST(WriteFileAtomically, KeepsThePermissionBitsOfTheFileItReplaces) {
 TEST(WriteFileAtomically, GivesANewFileTheUsualModeLessTheUmask) {
   TempDir dir;
   UmaskScope mask(027);
-  EXPECT_EQ(write_file_atomically(dir / "fresh.md", "x"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "fresh.md", "x")), std::nullopt);
   EXPECT_EQ(mode_of(dir / "fresh.md"), 0640u);
 }
 
@@ -165,7 +166,7 @@ TEST(WriteFileAtomically, ReplacesTheFileBehindALinkAndKeepsTheLink) {
   fs::create_symlink(dir / "real/notes.md", dir / "second-link.md");
   fs::create_symlink("second-link.md", dir / "first-link.md");
 
-  EXPECT_EQ(write_file_atomically(dir / "first-link.md", "new"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "first-link.md", "new")), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dir / "first-link.md"));
   EXPECT_TRUE(fs::is_symlink(dir / "second-link.md"));
   EXPECT_EQ(fs::read_symlink(dir / "first-link.md"), "second-link.md");
@@ -178,7 +179,7 @@ TEST(WriteFileAtomically, ReplacesTheFileBehindALinkAndKeepsTheLink) {
 TEST(WriteFileAtomically, CreatesTheMissingTargetOfADanglingLink) {
   TempDir dir;
   fs::create_symlink("later.md", dir / "link.md");
-  EXPECT_EQ(write_file_atomically(dir / "link.md", "made"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "link.md", "made")), std::nullopt);
   EXPECT_TRUE(fs::is_symlink(dir / "link.md"));
   EXPECT_EQ(read_bytes(dir / "later.md"), "made");
 }
@@ -187,7 +188,7 @@ TEST(WriteFileAtomically, RefusesALinkLoop) {
   TempDir dir;
   fs::create_symlink("b.md", dir / "a.md");
   fs::create_symlink("a.md", dir / "b.md");
-  EXPECT_EQ(write_file_atomically(dir / "a.md", "x"),
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "a.md", "x")),
             "保存文件失败 " + dir / "a.md" + ": Too many levels of symbolic links");
   EXPECT_EQ(names_in(dir.path()), (Strings{"a.md", "b.md"}));
 }
@@ -195,7 +196,7 @@ TEST(WriteFileAtomically, RefusesALinkLoop) {
 TEST(WriteFileAtomically, FailsOnADirectoryInTheTargetsPlaceAndCleansUp) {
   TempDir dir;
   fs::create_directories(dir / "notes.md/inside");
-  EXPECT_EQ(write_file_atomically(dir / "notes.md", "x"), "保存文件失败 " + dir / "notes.md" + ": Is a directory");
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "notes.md", "x")), "保存文件失败 " + dir / "notes.md" + ": Is a directory");
   EXPECT_EQ(names_in(dir.path()), (Strings{"notes.md"}));
   EXPECT_EQ(names_in(dir / "notes.md"), (Strings{"inside"}));
 }
@@ -203,7 +204,7 @@ TEST(WriteFileAtomically, FailsOnADirectoryInTheTargetsPlaceAndCleansUp) {
 TEST(WriteFileAtomically, FailsWhenAParentIsARegularFile) {
   TempDir dir;
   write_bytes(dir / "file", "keep");
-  auto message = write_file_atomically(dir / "file/notes.md", "x");
+  auto message = failure_text_of(write_file_atomically(dir / "file/notes.md", "x"));
   ASSERT_TRUE(message);
   EXPECT_EQ(message->rfind("无法创建目录 " + dir / "file" + ": ", 0), 0u) << *message;
   EXPECT_EQ(read_bytes(dir / "file"), "keep");
@@ -213,10 +214,10 @@ TEST(WriteFileAtomically, FailsWhenAParentIsARegularFile) {
 TEST(WriteFileAtomically, RefusesPathsWithoutAFileName) {
   TempDir dir;
   for (const std::string& path : {dir.path() + "/", dir / "sub/..", dir / "."})
-    EXPECT_EQ(write_file_atomically(path, "x"), "非法文件路径：" + path);
+    EXPECT_EQ(failure_text_of(write_file_atomically(path, "x")), "非法文件路径：" + path);
   std::string with_nul = dir / "a.md";
   with_nul += std::string("\0b", 2);
-  EXPECT_EQ(write_file_atomically(with_nul, "x"), "非法文件路径：" + with_nul);
+  EXPECT_EQ(failure_text_of(write_file_atomically(with_nul, "x")), "非法文件路径：" + with_nul);
   EXPECT_EQ(names_in(dir.path()), Strings{});
 }
 
@@ -226,7 +227,7 @@ TEST(WriteFileAtomically, KeepsTheOldFileWhenWritingFails) {
   std::optional<std::string> message;
   {
     FileSizeLimitScope limit(4096);
-    message = write_file_atomically(dir / "notes.md", std::string(100'000, 'x'));
+    message = failure_text_of(write_file_atomically(dir / "notes.md", std::string(100'000, 'x')));
   }
   ASSERT_TRUE(message);
   std::regex expected("写入临时文件失败 " + dir.path() +
@@ -242,7 +243,7 @@ TEST(WriteFileAtomically, KeepsTheOldFileInAReadOnlyDirectory) {
   write_bytes(dir / "locked/notes.md", "old content");
   ReadOnlyDirectoryScope locked(dir / "locked");
   if (!locked.effective()) GTEST_SKIP() << "cannot make a directory read-only for this user here";
-  auto message = write_file_atomically(dir / "locked/notes.md", "new");
+  auto message = failure_text_of(write_file_atomically(dir / "locked/notes.md", "new"));
   ASSERT_TRUE(message);
   EXPECT_EQ(message->rfind("写入临时文件失败 " + dir / "locked/.notes.md.quirevale-", 0), 0u) << *message;
   EXPECT_EQ(read_bytes(dir / "locked/notes.md"), "old content");
@@ -304,7 +305,7 @@ TEST(WriteFileAtomically, RemovesStaleTemporaryFilesOfEarlierSavesAndNothingElse
   for (const auto& name : {stale, stale_of_target, folder, link}) age(dir / name, 3600);
   for (const auto& name : kept_old) age(dir / name, 3600);
 
-  EXPECT_EQ(write_file_atomically(dir / "notes.md", "saved"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "notes.md", "saved")), std::nullopt);
 
   Strings expected = kept_old;
   for (const auto& name : {std::string("notes.md"), fresh, folder, link, std::string("linked")}) expected.push_back(name);
@@ -319,7 +320,7 @@ TEST(WriteFileAtomically, LeavesTemporaryFilesAloneWhenTheSaveFails) {
   write_bytes(dir / stale, "partial");
   age(dir / stale, 3600);
   ASSERT_EQ(::mkfifo((dir / "notes.md").c_str(), 0600), 0);
-  EXPECT_TRUE(write_file_atomically(dir / "notes.md", "x"));
+  EXPECT_TRUE(failure_text_of(write_file_atomically(dir / "notes.md", "x")));
   EXPECT_EQ(names_in(dir.path()), (Strings{stale, "notes.md"}));
 }
 
@@ -331,7 +332,7 @@ TEST(WriteFileAtomically, SweepsTheFolderOfTheFileBehindALink) {
   const std::string stale = temporary_file_name("notes.md", random_uuid_v4());
   write_bytes(dir / ("real/" + stale), "partial");
   age(dir / ("real/" + stale), 3600);
-  EXPECT_EQ(write_file_atomically(dir / "notes.md", "new"), std::nullopt);
+  EXPECT_EQ(failure_text_of(write_file_atomically(dir / "notes.md", "new")), std::nullopt);
   EXPECT_EQ(names_in(dir / "real"), (Strings{"notes.md"}));
 }
 

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/outcome_text.h"
 #include "support/temp_dir.h"
 
 namespace qv::test {
@@ -14,22 +15,22 @@ namespace fs = std::filesystem;
 
 TEST(CreateDirectoryTree, CreatesEveryMissingAncestor) {
   TempDir dir;
-  EXPECT_EQ(create_directory_tree(dir / "a/b/c"), std::nullopt);
+  EXPECT_EQ(failure_text_of(create_directory_tree(dir / "a/b/c")), std::nullopt);
   EXPECT_TRUE(fs::is_directory(dir / "a/b/c"));
 }
 
 TEST(CreateDirectoryTree, AcceptsAnExistingDirectory) {
   TempDir dir;
-  EXPECT_EQ(create_directory_tree(dir.path()), std::nullopt);
-  EXPECT_EQ(create_directory_tree(dir.path() + "/"), std::nullopt);
+  EXPECT_EQ(failure_text_of(create_directory_tree(dir.path())), std::nullopt);
+  EXPECT_EQ(failure_text_of(create_directory_tree(dir.path() + "/")), std::nullopt);
 }
 
 TEST(CreateDirectoryTree, FailsWhereAFileHasTheName) {
   TempDir dir;
   write_bytes(dir / "taken", "x");
-  EXPECT_EQ(create_directory_tree(dir / "taken"), "创建目录失败 " + dir / "taken" + ": Not a directory");
+  EXPECT_EQ(failure_text_of(create_directory_tree(dir / "taken")), "创建目录失败 " + dir / "taken" + ": Not a directory");
   EXPECT_EQ(read_bytes(dir / "taken"), "x");
-  auto below_file = create_directory_tree(dir / "taken/sub");
+  auto below_file = failure_text_of(create_directory_tree(dir / "taken/sub"));
   ASSERT_TRUE(below_file);
   EXPECT_EQ(below_file->rfind("创建目录失败 " + dir / "taken/sub" + ": ", 0), 0u);
 }
