@@ -5,7 +5,6 @@
 
 #include "gtk/event_script.h"
 #include "gtk/main_thread.h"
-#include "gtk/script_reply.h"
 #include "gtk/shell_uris.h"
 
 namespace qv::shell {
@@ -28,40 +27,14 @@ std::string foreign_page_refusal(const std::string& uri) {
 }
 
 BridgeTransport::BridgeTransport(WebKitWebView* view, WebKitUserContentManager* manager)
-    : view_(GRef<WebKitWebView>::retain(view)), manager_(GRef<WebKitUserContentManager>::retain(manager)) {}
-
-BridgeTransport::~BridgeTransport() {
-  if (handler_id_ == 0) return;
-  g_signal_handler_disconnect(manager_.get(), handler_id_);
-  webkit_user_content_manager_unregister_script_message_handler(manager_.get(), bridge_handler_name);
-}
+    : view_(GRef<WebKitWebView>::retain(view)),
+      channel_(view, manager, {bridge_handler_name, "cmd", "桥接请求格式错误：需要 {cmd, args} 对象"}) {}
 
 void BridgeTransport::attach(Dispatcher& dispatcher) {
-  dispatcher_ = &dispatcher;
-  std::string signal = std::string("script-message-with-reply-received::") + bridge_handler_name;
-  handler_id_ = g_signal_connect(manager_.get(), signal.c_str(), G_CALLBACK(on_message), this);
-  webkit_user_content_manager_register_script_message_handler_with_reply(manager_.get(), bridge_handler_name,
-                                                                         nullptr);
-}
-
-gboolean BridgeTransport::on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                     gpointer self) {
-  static_cast<BridgeTransport*>(self)->handle(message, reply);
-  return TRUE;
-}
-
-void BridgeTransport::handle(JSCValue* message, WebKitScriptMessageReply* reply) {
-  ScriptReply pending(reply, jsc_value_get_context(message));
-  if (!accept_only_app_page(view_.get(), pending)) return;
-  std::optional<std::string> refusal;
-  json request = message_json(message, refusal);
-  if (refusal) return pending.answer(CommandResult::failure(*refusal));
-  if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string())
-    return pending.answer(CommandResult::failure("桥接请求格式错误：需要 {cmd, args} 对象"));
-  json args = request.contains("args") ? request["args"] : json::object();
-  trace_first_command(request["cmd"].get<std::string>());
-  dispatcher_->call(request["cmd"].get<std::string>(), args,
-                    [pending](const CommandResult& result) { pending.answer(result); });
+  channel_.open([&dispatcher](const std::string& name, const json& args, ScriptChannel::Reply reply) {
+    trace_first_command(name);
+    dispatcher.call(name, args, std::move(reply));
+  });
 }
 
 void BridgeTransport::emit(const std::string& name, const json& payload) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "gtk/gobject_ref.h"
+#include "gtk/script_channel.h"
 #include "lib/dispatcher.h"
 #include "lib/event_sink.h"
 
@@ -19,7 +20,6 @@ inline constexpr const char* bridge_handler_name = "quirevale";
 class BridgeTransport : public EventSink {
  public:
   BridgeTransport(WebKitWebView* view, WebKitUserContentManager* manager);
-  ~BridgeTransport() override;
   BridgeTransport(const BridgeTransport&) = delete;
   BridgeTransport& operator=(const BridgeTransport&) = delete;
 
@@ -31,14 +31,8 @@ class BridgeTransport : public EventSink {
   void emit(const std::string& name, const json& payload) override;
 
  private:
-  static gboolean on_message(WebKitUserContentManager* manager, JSCValue* message,
-                             WebKitScriptMessageReply* reply, gpointer self);
-  void handle(JSCValue* message, WebKitScriptMessageReply* reply);
-
   GRef<WebKitWebView> view_;
-  GRef<WebKitUserContentManager> manager_;
-  Dispatcher* dispatcher_ = nullptr;
-  gulong handler_id_ = 0;
+  ScriptChannel channel_;
 };
 
 /// The refusal for a request from a document outside the app's origin.

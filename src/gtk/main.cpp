@@ -17,8 +17,8 @@
 #include "gtk/main_thread.h"
 #include "gtk/main_window.h"
 #include "gtk/page_scheme.h"
+#include "gtk/script_channel.h"
 #include "gtk/shell_services.h"
-#include "gtk/shell_transport.h"
 #include "lib/app_state.h"
 #include "lib/host_setup.h"
 
@@ -66,8 +66,10 @@ int main(int argc, char** argv) {
   // The window's own services (pickers, title, close requests, ...) travel
   // beside the commands, never through the command table.
   qv::shell::ShellServices services(window.window, window.view, transport);
-  qv::shell::ShellTransport shell_transport(window.view, window.content);
-  shell_transport.attach(services);
+  qv::shell::ScriptChannel shell_channel(window.view, window.content, qv::shell::shell_channel_shape);
+  shell_channel.open([&services](const std::string& name, const qv::json& args, qv::shell::ScriptChannel::Reply reply) {
+    services.call(name, args, std::move(reply));
+  });
 
   qv::shell::show_main_window(window);
   gtk_main();

@@ -2,50 +2,25 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 #include "lib/json.h"
 
 // The window shell's own services (pickers, message box, title, close
-// request, opener, clipboard, version): their names, argument checks and
-// the pure rules behind them. No GTK here, so the rules are unit-tested.
+// request, opener, clipboard, version): the pure rules behind them, with
+// no GTK, so that they are unit-tested.
 namespace qv::shell {
 
 /// Name of the page's second message handler:
-/// window.webkit.messageHandlers.quirevaleShell. The services live beside
-/// the command table, never in it.
+/// window.webkit.messageHandlers.quirevaleShell. The services form a table
+/// of their own beside the bridge's commands, never inside it.
 inline constexpr const char* shell_handler_name = "quirevaleShell";
 
 /// Title of every confirmation box.
 inline constexpr const char* product_title = "Quirevale / 砚舟";
 
-enum class ServiceArg {
-  string,
-  string_or_null,
-  boolean,
-  integer,       // a non-negative JSON integer
-  file_filters,  // array of {name: string, extensions: array of strings}
-};
-
-struct ServiceArgSpec {
-  std::string key;
-  ServiceArg type;
-};
-
-struct ServiceSpec {
-  std::string name;
-  std::vector<ServiceArgSpec> args;
-};
-
-/// Every service the shell serves, with its argument keys.
-const std::vector<ServiceSpec>& shell_service_specs();
-
-const ServiceSpec* find_shell_service(std::string_view name);
-
-/// Checks `args` against the service's keys; answers the refusal, or
-/// nothing when they fit.
-std::optional<std::string> check_service_arguments(const ServiceSpec& spec, const json& args);
+/// The word for these services in refusals of their arguments.
+inline constexpr const char* shell_service_subject = "窗口服务";
 
 std::string unknown_service_message(std::string_view name);
 

@@ -15,15 +15,32 @@
 namespace qv::shell {
 namespace {
 
+using Answer = ShellServices::Answer;
+using Service = CommandOf<ShellServices::ServiceHandler>;
+
+constexpr auto S = ArgType::string;
+constexpr auto SN = ArgType::string_or_null;
+constexpr auto B = ArgType::boolean;
+constexpr auto ID = ArgType::unsigned_integer;
+constexpr auto FILTERS = ArgType::file_filters;
+
+/// One service as the table declares it; every service runs on the thread
+/// that delivered it, the window's.
+Service service(std::string name, std::vector<ArgSpec> args, ShellServices::ServiceHandler handler) {
+  return Service{CommandSpec{std::move(name), std::move(args), RunMode::direct}, std::move(handler)};
+}
+
+const std::string& text(const json& args, const char* key) { return args.at(key).get_ref<const std::string&>(); }
+
 PickerRequest picker_request(const json& args) {
-  PickerRequest request{args["title"].get<std::string>(), file_filters_from_json(args.value("filters", json::array())),
+  PickerRequest request{text(args, "title"), file_filters_from_json(args.value("filters", json::array())),
                         std::nullopt};
-  if (args["defaultPath"].is_string() && !args["defaultPath"].get<std::string>().empty())
-    request.default_path = args["defaultPath"].get<std::string>();
+  const json& start = args.at("defaultPath");
+  if (start.is_string() && !start.get_ref<const std::string&>().empty()) request.default_path = start.get<std::string>();
   return request;
 }
 
-std::function<void(std::optional<std::string>)> path_answer(ShellServices::Answer answer) {
+PickedPath path_answer(Answer answer) {
   return [answer = std::move(answer)](std::optional<std::string> path) {
     answer(CommandResult::success(path ? json(*path) : json(nullptr)));
   };
@@ -34,53 +51,93 @@ std::function<void(std::optional<std::string>)> path_answer(ShellServices::Answe
 const char* app_version() { return QV_APP_VERSION; }
 
 ShellServices::ShellServices(GtkWindow* window, WebKitWebView* view, EventSink& events)
-    : window_(GRef<GtkWindow>::retain(window)), close_requests_(window, view, events) {}
+    : window_(GRef<GtkWindow>::retain(window)), close_requests_(window, view, events), table_(make_table()) {}
 
 void ShellServices::call(const std::string& name, const json& args, Answer answer) {
+  const CommandSpec* spec = table_.find(name);
+  if (!spec) return answer(CommandResult::failure(unknown_service_message(name)));
+  if (auto refusal = check_arguments(*spec, args, shell_service_subject))
+    return answer(CommandResult::failure(*refusal));
+  (*table_.handler(name))(args, std::move(answer));
+}
+
+ShellServices::Table ShellServices::make_table() {
   GtkWindow* window = window_.get();
-  if (name == "open_file_dialog") return show_open_picker(window, picker_request(args), path_answer(answer));
-  if (name == "save_file_dialog") return show_save_picker(window, picker_request(args), path_answer(answer));
-  if (name == "pick_folder") return show_folder_picker(window, picker_request(args), path_answer(answer));
-  if (name == "confirm_dialog")
-    return show_confirmation(window, args["message"].get<std::string>(),
-                             [answer](bool agreed) { answer(CommandResult::success(agreed)); });
-  if (name == "set_window_title") {
-    gtk_window_set_title(window, args["title"].get<std::string>().c_str());
-    return answer(CommandResult::success());
-  }
-  if (name == "watch_close_requests") {
-    close_requests_.watch();
-    return answer(CommandResult::success());
-  }
-  if (name == "unwatch_close_requests") {
-    answer(CommandResult::success());
-    return close_requests_.unwatch();
-  }
-  if (name == "close_request_received") {
-    close_requests_.acknowledge(args["id"].get<std::uint64_t>());
-    return answer(CommandResult::success());
-  }
-  if (name == "answer_close_request") {
-    // Reply first: the window (and the page) may be gone right after.
-    answer(CommandResult::success());
-    return close_requests_.answer(args["id"].get<std::uint64_t>(), args["allow"].get<bool>());
-  }
-  if (name == "open_url") return answer(CommandResult::from(open_web_address(window, args["url"].get<std::string>())));
-  if (name == "open_path") return answer(CommandResult::from(open_local_path(window, args["path"].get<std::string>())));
-  if (name == "reveal_path")
-    return reveal_local_path(window, args["path"].get<std::string>(),
-                             [answer](Outcome outcome) { answer(CommandResult::from(std::move(outcome))); });
-  if (name == "read_clipboard_text")
-    return read_clipboard_text([answer](std::string text) { answer(CommandResult::success(std::move(text))); });
-  if (name == "write_clipboard_text") {
-    const auto& text = args["text"].get_ref<const std::string&>();
-    if (text.size() > static_cast<std::size_t>(std::numeric_limits<gint>::max()))
-      return answer(CommandResult::failure("写入剪贴板失败：文本过大"));
-    write_clipboard_text(text);
-    return answer(CommandResult::success());
-  }
-  if (name == "app_version") return answer(CommandResult::success(app_version()));
-  answer(CommandResult::failure(unknown_service_message(name)));
+  CloseRequests& close = close_requests_;
+  const std::vector<ArgSpec> picker_args = {{"title", S}, {"filters", FILTERS}, {"defaultPath", SN}};
+  return Table({
+      service("open_file_dialog", picker_args,
+              [window](const json& args, Answer answer) {
+                show_open_picker(window, picker_request(args), path_answer(std::move(answer)));
+              }),
+      service("save_file_dialog", picker_args,
+              [window](const json& args, Answer answer) {
+                show_save_picker(window, picker_request(args), path_answer(std::move(answer)));
+              }),
+      service("pick_folder", {{"title", S}, {"defaultPath", SN}},
+              [window](const json& args, Answer answer) {
+                show_folder_picker(window, picker_request(args), path_answer(std::move(answer)));
+              }),
+      service("confirm_dialog", {{"message", S}},
+              [window](const json& args, Answer answer) {
+                show_confirmation(window, text(args, "message"),
+                                  [answer = std::move(answer)](bool agreed) { answer(CommandResult::success(agreed)); });
+              }),
+      service("set_window_title", {{"title", S}},
+              [window](const json& args, Answer answer) {
+                gtk_window_set_title(window, text(args, "title").c_str());
+                answer(CommandResult::success());
+              }),
+      service("watch_close_requests", {},
+              [&close](const json&, Answer answer) {
+                close.watch();
+                answer(CommandResult::success());
+              }),
+      service("unwatch_close_requests", {},
+              [&close](const json&, Answer answer) {
+                answer(CommandResult::success());
+                close.unwatch();
+              }),
+      service("close_request_received", {{"id", ID}},
+              [&close](const json& args, Answer answer) {
+                close.acknowledge(args.at("id").get<std::uint64_t>());
+                answer(CommandResult::success());
+              }),
+      service("answer_close_request", {{"id", ID}, {"allow", B}},
+              [&close](const json& args, Answer answer) {
+                // Reply first: the window (and the page) may be gone right after.
+                answer(CommandResult::success());
+                close.answer(args.at("id").get<std::uint64_t>(), args.at("allow").get<bool>());
+              }),
+      service("open_url", {{"url", S}},
+              [window](const json& args, Answer answer) {
+                answer(CommandResult::from(open_web_address(window, text(args, "url"))));
+              }),
+      service("open_path", {{"path", S}},
+              [window](const json& args, Answer answer) {
+                answer(CommandResult::from(open_local_path(window, text(args, "path"))));
+              }),
+      service("reveal_path", {{"path", S}},
+              [window](const json& args, Answer answer) {
+                reveal_local_path(window, text(args, "path"), [answer = std::move(answer)](Outcome outcome) {
+                  answer(CommandResult::from(std::move(outcome)));
+                });
+              }),
+      service("read_clipboard_text", {},
+              [](const json&, Answer answer) {
+                read_clipboard_text(
+                    [answer = std::move(answer)](std::string text) { answer(CommandResult::success(std::move(text))); });
+              }),
+      service("write_clipboard_text", {{"text", S}},
+              [](const json& args, Answer answer) {
+                const std::string& clip = text(args, "text");
+                if (clip.size() > static_cast<std::size_t>(std::numeric_limits<gint>::max()))
+                  return answer(CommandResult::failure("写入剪贴板失败：文本过大"));
+                write_clipboard_text(clip);
+                answer(CommandResult::success());
+              }),
+      service("app_version", {}, [](const json&, Answer answer) { answer(CommandResult::success(app_version())); }),
+  });
 }
 
 }  // namespace qv::shell

@@ -61,9 +61,9 @@ add_library(quirevale_shell STATIC
   src/gtk/navigation_policy.cpp
   src/gtk/page_scheme.cpp
   src/gtk/scheme_response.cpp
+  src/gtk/script_channel.cpp
   src/gtk/script_reply.cpp
   src/gtk/shell_services.cpp
-  src/gtk/shell_transport.cpp
   src/gtk/system_opener.cpp)
 target_link_libraries(quirevale_shell PUBLIC quirevale_shell_rules PkgConfig::GTK3 PkgConfig::WEBKIT
                       PkgConfig::GIO_UNIX)

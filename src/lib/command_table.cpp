@@ -1,30 +1,8 @@
 #include "lib/command_table.h"
 
-#include <stdexcept>
+#include <cstdint>
 
 namespace qv {
-
-CommandTable::CommandTable(std::vector<Command> commands) {
-  specs_.reserve(commands.size());
-  for (auto& command : commands) {
-    const std::string& name = command.spec.name;
-    if (!command.handler) throw std::logic_error("command without a handler: " + name);
-    auto [it, inserted] = handlers_.emplace(name, std::move(command.handler));
-    if (!inserted) throw std::logic_error("command listed twice: " + name);
-    specs_.push_back(std::move(command.spec));
-  }
-}
-
-const CommandSpec* CommandTable::find(std::string_view name) const {
-  for (const auto& spec : specs_)
-    if (spec.name == name) return &spec;
-  return nullptr;
-}
-
-const Handler* CommandTable::handler(std::string_view name) const {
-  auto it = handlers_.find(name);
-  return it == handlers_.end() ? nullptr : &it->second;
-}
 
 namespace {
 
@@ -42,12 +20,29 @@ bool is_byte_array(const json& value) {
   return true;
 }
 
+bool is_file_filters(const json& value) {
+  if (!value.is_array()) return false;
+  for (const auto& filter : value) {
+    if (!filter.is_object()) return false;
+    auto name = filter.find("name");
+    auto extensions = filter.find("extensions");
+    if (name == filter.end() || !name->is_string()) return false;
+    if (extensions == filter.end() || !extensions->is_array()) return false;
+    for (const auto& extension : *extensions)
+      if (!extension.is_string()) return false;
+  }
+  return true;
+}
+
 bool fits(ArgType type, const json& value) {
   switch (type) {
     case ArgType::string: return value.is_string();
     case ArgType::string_or_null: return value.is_string() || value.is_null();
     case ArgType::boolean: return value.is_boolean();
     case ArgType::byte_array: return is_byte_array(value);
+    case ArgType::unsigned_integer:
+      return value.is_number_unsigned() || (value.is_number_integer() && value.get<std::int64_t>() >= 0);
+    case ArgType::file_filters: return is_file_filters(value);
   }
   return false;
 }
@@ -58,22 +53,24 @@ const char* expected_words(ArgType type) {
     case ArgType::string_or_null: return "字符串或 null";
     case ArgType::boolean: return "布尔值";
     case ArgType::byte_array: return "0 到 255 的整数数组";
+    case ArgType::unsigned_integer: return "非负整数";
+    case ArgType::file_filters: return "过滤器数组（每项含 name 字符串与 extensions 字符串数组）";
   }
   return "";
 }
 
 }  // namespace
 
-std::optional<std::string> check_arguments(const CommandSpec& spec, const json& args) {
+std::optional<std::string> check_arguments(const CommandSpec& spec, const json& args, std::string_view subject) {
+  const std::string named = std::string(subject) + " " + spec.name;
   if (!args.is_object()) {
     if (spec.args.empty() && args.is_null()) return std::nullopt;
-    return "命令 " + spec.name + " 的参数必须是 JSON 对象";
+    return named + " 的参数必须是 JSON 对象";
   }
   for (const auto& arg : spec.args) {
     auto it = args.find(arg.key);
-    if (it == args.end()) return "命令 " + spec.name + " 缺少参数 " + arg.key;
-    if (!fits(arg.type, *it))
-      return "命令 " + spec.name + " 的参数 " + arg.key + " 类型错误，应为" + expected_words(arg.type);
+    if (it == args.end()) return named + " 缺少参数 " + arg.key;
+    if (!fits(arg.type, *it)) return named + " 的参数 " + arg.key + " 类型错误，应为" + expected_words(arg.type);
   }
   return std::nullopt;
 }
@@ -89,6 +86,8 @@ json describe_commands(const CommandTable& table) {
       case ArgType::string_or_null: return "string_or_null";
       case ArgType::boolean: return "boolean";
       case ArgType::byte_array: return "byte_array";
+      case ArgType::unsigned_integer: return "unsigned_integer";
+      case ArgType::file_filters: return "file_filters";
     }
     return "unknown";
   };

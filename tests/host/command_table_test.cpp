@@ -88,5 +88,45 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentCase{"get_app_dirs", R"(null)", ""},
         ArgumentCase{"get_app_dirs", R"({})", ""}));
 
+// The window's own services are checked by the same rules under their own
+// word; a picker's filters and a close request's id are their special types.
+TEST(CommandArguments, FiltersAndIdsOfTheWindowServices) {
+  const CommandSpec open{"open_file_dialog",
+                         {{"title", ArgType::string}, {"filters", ArgType::file_filters},
+                          {"defaultPath", ArgType::string_or_null}},
+                         RunMode::direct};
+  json good = {{"title", "打开 Markdown 文件"},
+               {"filters", json::array({{{"name", "Markdown"}, {"extensions", {"md", "txt"}}}})},
+               {"defaultPath", nullptr}};
+  EXPECT_EQ(check_arguments(open, good, "窗口服务"), std::nullopt);
+
+  struct Case {
+    json args;
+    std::string refusal;
+  } cases[] = {
+      {json::array(), "窗口服务 open_file_dialog 的参数必须是 JSON 对象"},
+      {{{"filters", json::array()}, {"defaultPath", nullptr}}, "窗口服务 open_file_dialog 缺少参数 title"},
+      {{{"title", "t"}, {"filters", json::array()}}, "窗口服务 open_file_dialog 缺少参数 defaultPath"},
+      {{{"title", 1}, {"filters", json::array()}, {"defaultPath", nullptr}},
+       "窗口服务 open_file_dialog 的参数 title 类型错误，应为字符串"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(check_arguments(open, c.args, "窗口服务"), c.refusal) << c.args.dump();
+
+  for (json filters : {json("md"), json::array({"md"}), json::array({{{"name", "M"}}}),
+                       json::array({{{"name", "M"}, {"extensions", {1}}}})}) {
+    json args = good;
+    args["filters"] = filters;
+    EXPECT_NE(check_arguments(open, args, "窗口服务"), std::nullopt) << filters.dump();
+  }
+
+  const CommandSpec answer{"answer_close_request",
+                           {{"id", ArgType::unsigned_integer}, {"allow", ArgType::boolean}},
+                           RunMode::direct};
+  EXPECT_EQ(check_arguments(answer, {{"id", 3}, {"allow", true}}), std::nullopt);
+  EXPECT_NE(check_arguments(answer, {{"id", -3}, {"allow", true}}), std::nullopt);
+  EXPECT_NE(check_arguments(answer, {{"id", 3.5}, {"allow", true}}), std::nullopt);
+  EXPECT_NE(check_arguments(answer, {{"id", 3}, {"allow", "yes"}}), std::nullopt);
+}
+
 }  // namespace
 }  // namespace qv

@@ -82,40 +82,7 @@ TEST(ShellPickers, DefaultPathSplitsIntoFolderAndName) {
   }
 }
 
-TEST(ShellServiceArguments, AreCheckedBeforeAServiceRuns) {
-  const ServiceSpec* open = find_shell_service("open_file_dialog");
-  ASSERT_NE(open, nullptr);
-  json good = {{"title", "打开 Markdown 文件"},
-               {"filters", json::array({{{"name", "Markdown"}, {"extensions", {"md", "txt"}}}})},
-               {"defaultPath", nullptr}};
-  EXPECT_EQ(check_service_arguments(*open, good), std::nullopt);
-
-  struct Case {
-    json args;
-    std::string refusal;
-  } cases[] = {
-      {json::array(), "窗口服务 open_file_dialog 的参数必须是 JSON 对象"},
-      {{{"filters", json::array()}, {"defaultPath", nullptr}}, "窗口服务 open_file_dialog 缺少参数 title"},
-      {{{"title", "t"}, {"filters", json::array()}}, "窗口服务 open_file_dialog 缺少参数 defaultPath"},
-      {{{"title", 1}, {"filters", json::array()}, {"defaultPath", nullptr}},
-       "窗口服务 open_file_dialog 的参数 title 类型错误，应为字符串"},
-  };
-  for (const auto& c : cases) EXPECT_EQ(check_service_arguments(*open, c.args), c.refusal) << c.args.dump();
-
-  for (json filters : {json("md"), json::array({"md"}), json::array({{{"name", "M"}}}),
-                       json::array({{{"name", "M"}, {"extensions", {1}}}})}) {
-    json args = good;
-    args["filters"] = filters;
-    EXPECT_NE(check_service_arguments(*open, args), std::nullopt) << filters.dump();
-  }
-
-  const ServiceSpec* answer = find_shell_service("answer_close_request");
-  ASSERT_NE(answer, nullptr);
-  EXPECT_EQ(check_service_arguments(*answer, {{"id", 3}, {"allow", true}}), std::nullopt);
-  EXPECT_NE(check_service_arguments(*answer, {{"id", -3}, {"allow", true}}), std::nullopt);
-  EXPECT_NE(check_service_arguments(*answer, {{"id", 3}, {"allow", "yes"}}), std::nullopt);
-
-  EXPECT_EQ(find_shell_service("read_file"), nullptr);
+TEST(ShellServiceRules, AnUnknownServiceIsNamedInItsRefusal) {
   EXPECT_EQ(unknown_service_message("format_disk"), "未知的窗口服务：format_disk");
 }
 
