@@ -1,5 +1,8 @@
 #include "gtk/main_window.h"
 
+#include <cstdlib>
+
+#include "gtk/acceleration_rule.h"
 #include "gtk/navigation_policy.h"
 #include "gtk/shell_uris.h"
 
@@ -24,6 +27,16 @@ void apply_safe_settings(WebKitWebView* view) {
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
 }
 
+WebKitHardwareAccelerationPolicy acceleration_policy() {
+  EnvLookup env = [](const std::string& name) -> std::optional<std::string> {
+    const char* value = std::getenv(name.c_str());
+    return value ? std::optional<std::string>(value) : std::nullopt;
+  };
+  return choose_acceleration(current_acceleration_facts(env)) == AccelerationPolicy::always
+             ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+             : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER;
+}
+
 }  // namespace
 
 MainWindow create_main_window(WebKitWebContext* context, bool automation) {
@@ -42,6 +55,7 @@ MainWindow create_main_window(WebKitWebContext* context, bool automation) {
                                             nullptr));
   g_object_unref(content);  // the view keeps its own reference
   apply_safe_settings(view);
+  webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view), acceleration_policy());
   install_navigation_policy(view, GTK_WINDOW(window));
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), nullptr);

@@ -39,6 +39,7 @@ add_custom_command(
 
 # Rules of the shell that need no GTK: addresses, media types, event script.
 add_library(quirevale_shell_rules STATIC
+  src/gtk/acceleration_rule.cpp
   src/gtk/close_arbiter.cpp
   src/gtk/content_type.cpp
   src/gtk/event_script.cpp

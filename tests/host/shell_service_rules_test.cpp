@@ -3,9 +3,11 @@
 #include <optional>
 #include <string>
 
+#include "gtk/acceleration_rule.h"
 #include "gtk/close_arbiter.h"
 #include "gtk/shell_service_rules.h"
 #include "gtk/shell_uris.h"
+#include "support/host_fixtures.h"
 
 namespace qv::shell {
 namespace {
@@ -144,6 +146,42 @@ TEST(CloseArbiter, APageThatGoesAwayReleasesTheWindow) {
   unwatching.request();
   EXPECT_TRUE(unwatching.unwatch());
   EXPECT_TRUE(unwatching.request().close_now);
+}
+
+
+TEST(AccelerationRule, GlOnlyWithARenderNodeUnlessTold) {
+  struct Case {
+    std::optional<std::string> requested;
+    bool software_forced;
+    bool render_node;
+    AccelerationPolicy chosen;
+  } cases[] = {
+      {std::nullopt, false, true, AccelerationPolicy::always},
+      {std::nullopt, false, false, AccelerationPolicy::never},  // Xvfb, most virtual machines
+      {std::nullopt, true, true, AccelerationPolicy::never},
+      {"never", false, true, AccelerationPolicy::never},
+      {"always", true, false, AccelerationPolicy::always},
+      {"sometimes", false, false, AccelerationPolicy::never},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(choose_acceleration({c.requested, c.software_forced, c.render_node}), c.chosen)
+        << c.requested.value_or("-") << " " << c.software_forced << " " << c.render_node;
+}
+
+TEST(AccelerationRule, ReadsTheVariablesAndTheRenderNodes) {
+  test::TempDir dri;
+  auto facts = current_acceleration_facts(test::env_of({{"LIBGL_ALWAYS_SOFTWARE", "0"}}), dri.path());
+  EXPECT_FALSE(facts.software_gl_forced);
+  EXPECT_FALSE(facts.has_render_node);
+  test::write_bytes(dri / "card0", "");
+  EXPECT_FALSE(current_acceleration_facts(test::env_of({}), dri.path()).has_render_node);
+  test::write_bytes(dri / "renderD128", "");
+  facts = current_acceleration_facts(
+      test::env_of({{"LIBGL_ALWAYS_SOFTWARE", "1"}, {"QUIREVALE_HARDWARE_ACCELERATION", "always"}}), dri.path());
+  EXPECT_TRUE(facts.has_render_node);
+  EXPECT_TRUE(facts.software_gl_forced);
+  EXPECT_EQ(facts.requested, "always");
+  EXPECT_FALSE(current_acceleration_facts(test::env_of({}), dri / "missing").has_render_node);
 }
 
 }  // namespace

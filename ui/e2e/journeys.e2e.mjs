@@ -170,11 +170,6 @@ export function journeyCases() {
             timeoutMs: 10000,
             what: `the status bar's counts ending in "${counts}"`,
           });
-          // Blocks off screen are left out of layout only while the document is first drawn.
-          await waitFor(
-            () => driver.executeScript('return !document.querySelector("[data-testid=editor-host]").hasAttribute("data-opening")'),
-            { timeoutMs: 10000, what: 'the editor host to leave its opening state' },
-          );
           const shown = await editorText(driver);
           for (const piece of ['Odd Title', 'alpha item', 'bold', '中文', 'indented code', 'quoted', 'Sub heading']) {
             assert.ok(shown.includes(piece), `the editor lacks ${piece}`);

@@ -33,8 +33,6 @@ export class EditorController {
   pendingMarkdown: string | null = null;
   /** Pushes edits that have not yet reached the document session. */
   pendingFlush: (() => void) | null = null;
-  /** Runs each load; the host uses it to draw a freshly loaded document cheaply. */
-  loadFrame: ((load: () => void) => void) | null = null;
 
   #detachTransactions: (() => void) | null = null;
 
@@ -61,10 +59,6 @@ export class EditorController {
     this.pendingFlush = flush;
   }
 
-  setLoadFrame(frame: ((load: () => void) => void) | null): void {
-    this.loadFrame = frame;
-  }
-
   flushPendingChanges(): void {
     this.pendingFlush?.();
   }
@@ -76,13 +70,9 @@ export class EditorController {
       this.pendingMarkdown = text;
       return;
     }
-    const load = () => {
-      const { doc, diagnostics } = loadDocument(editor.schema, text);
-      this.diagnostics = diagnostics;
-      editor.commands.setContent(doc, { emitUpdate: false });
-    };
-    if (this.loadFrame) this.loadFrame(load);
-    else load();
+    const { doc, diagnostics } = loadDocument(editor.schema, text);
+    this.diagnostics = diagnostics;
+    editor.commands.setContent(doc, { emitUpdate: false });
     resetUndoHistory(editor);
     this.version += 1;
   }

@@ -49,32 +49,6 @@ function openLink(openUrl: EditorEnvironment['host']['openUrl'], href: string): 
   }
 }
 
-/**
- * Runs a load with the host marked as opening, which draws the document's
- * blocks with `content-visibility: auto` (styles/prose.css): the first layout
- * of a large document then covers only the blocks on screen. The mark is lifted
- * once the loaded document has been painted, because in this engine every later
- * layout the editor asks for (one per keystroke) costs about 300 ms in a 1 MB
- * document while it stays.
- */
-function openingFrame(element: HTMLElement): (load: () => void) => void {
-  let latest = 0;
-  return (load) => {
-    const ticket = ++latest;
-    element.dataset.opening = '';
-    try {
-      load();
-    } finally {
-      // The first frame paints the loaded document; the mark goes before the next.
-      requestAnimationFrame(() =>
-        requestAnimationFrame(() => {
-          if (ticket === latest) delete element.dataset.opening;
-        }),
-      );
-    }
-  };
-}
-
 /** Creates the editor on `element`, registers it with the controller, and returns its teardown. */
 export function mountEditor(options: MountEditorOptions): () => void {
   const { element, session, controller, env, contextMenu } = options;
@@ -121,16 +95,11 @@ export function mountEditor(options: MountEditorOptions): () => void {
     onUpdate: () => push.schedule(),
   };
 
-  const opening = openingFrame(element);
-  opening(() => {
-    editor = new Editor(editorOptions);
-  });
-  controller.setLoadFrame(opening);
+  editor = new Editor(editorOptions);
   controller.setPendingFlush(() => push.flush());
   controller.setEditor(editor);
 
   return () => {
-    controller.setLoadFrame(null);
     controller.setPendingFlush(null);
     push.cancel();
     controller.setEditor(null);

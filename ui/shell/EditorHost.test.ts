@@ -55,7 +55,7 @@ it('creates the editor on its element, follows the settings live and detaches on
   expect(editor.isDestroyed).toBe(true);
 });
 
-it('skips layout off screen only while a document is being opened', async () => {
+it('draws each load whole, the latest load winning', async () => {
   // Waiting for frames lets the editor's focus scroll, which measures text.
   installLayoutStubs();
   const controller = new EditorController();
@@ -73,13 +73,9 @@ it('skips layout off screen only while a document is being opened', async () => 
   const host = target.querySelector<HTMLElement>('[data-testid="editor-host"]')!;
   const painted = () => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
 
-  await painted();
-  expect(host.dataset.opening).toBeUndefined();
-
   controller.setMarkdown('b\n\nc\n');
-  expect(host.dataset.opening).toBe('');
   controller.setMarkdown('d\n');
   await painted();
-  expect(host.dataset.opening).toBeUndefined();
+  expect(host.querySelector('.qv-prose')!.textContent).toBe('d');
   expect(controller.getMarkdown()).toBe('d\n');
 });
