@@ -46,7 +46,11 @@ export interface AppServices {
   actionContext: ActionContext;
   /** What the editor is handed. */
   editorEnvironment: EditorEnvironment;
-  documentStats(markdown: string): { words: number; characters: number; blocks: number };
+  /** Counts the document away from the page's thread where it can. */
+  counter: {
+    count(markdown: string): Promise<{ words: number; characters: number; blocks: number }>;
+    dispose(): void;
+  };
 }
 
 const KEY = Symbol('quirevale-app');

@@ -4,7 +4,7 @@
 import { editorKeyBindings } from '../actions/action';
 import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
-import { documentStats } from '../codec';
+import { DocumentCounter } from '../codec/documentCounter';
 import { EditorController } from '../editor/EditorController.svelte';
 import { editorEnvironment } from '../editor/environment';
 import * as commands from '../host/commands';
@@ -97,7 +97,7 @@ export function createAppServices(): AppServices {
       render: renderServices,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
     }),
-    documentStats,
+    counter: new DocumentCounter(),
   };
 }
 
@@ -110,5 +110,6 @@ export function startAppServices(services: AppServices): () => void {
     services.title.stop();
     services.git.stop();
     services.notices.stop();
+    services.counter.dispose();
   };
 }
