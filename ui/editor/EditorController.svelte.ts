@@ -3,7 +3,9 @@
 // applied when it arrives.
 import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
 import { EditorState, Selection } from '@tiptap/pm/state';
-import { loadDocument } from './loadDocument';
+import type { DocumentReader } from '../codec/documentReader';
+import type { ParseResult } from '../codec';
+import { documentFromRead, loadDocument } from './loadDocument';
 import { documentMarkdown } from './markdownPieces';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
@@ -35,6 +37,20 @@ export class EditorController {
   pendingFlush: (() => void) | null = null;
 
   #detachTransactions: (() => void) | null = null;
+  readonly #reader: DocumentReader | null;
+  /** The text of the newest load while it is being read; the editor stays read-only meanwhile. */
+  #reading: string | null = null;
+  /** Its reading, once done, waiting for an editor. */
+  #read: { text: string; result: ParseResult | null } | null = null;
+  #readTicket = 0;
+
+  /**
+   * With a `reader`, loads are read by it (in a worker) and shown when done;
+   * without, they are read in the page at once.
+   */
+  constructor(reader: DocumentReader | null = null) {
+    this.#reader = reader;
+  }
 
   setEditor(editor: Editor | null): void {
     if (editor === this.editor) return;
@@ -48,6 +64,10 @@ export class EditorController {
     };
     editor.on('transaction', onTransaction);
     this.#detachTransactions = () => editor.off('transaction', onTransaction);
+    if (this.#reading !== null) {
+      editor.setEditable(false, false);
+      this.#showRead();
+    }
     if (this.pendingMarkdown !== null) {
       const text = this.pendingMarkdown;
       this.pendingMarkdown = null;
@@ -63,8 +83,18 @@ export class EditorController {
     this.pendingFlush?.();
   }
 
-  /** Loads Markdown: no update event, fresh undo history, diagnostics of this load. */
+  /** A load is waiting for the editor or for its reading. */
+  hasPendingLoad(): boolean {
+    return this.pendingMarkdown !== null || this.#reading !== null;
+  }
+
+  /**
+   * Loads Markdown: no update event, fresh undo history, diagnostics of this
+   * load. Through a reader the editor is read-only until the reading is shown,
+   * and the Markdown asked of the controller meanwhile is the text being loaded.
+   */
   setMarkdown(text: string): void {
+    if (this.#reader) return this.#readThenShow(this.#reader, text);
     const editor = this.editor;
     if (!editor) {
       this.pendingMarkdown = text;
@@ -77,11 +107,38 @@ export class EditorController {
     this.version += 1;
   }
 
+  #readThenShow(reader: DocumentReader, text: string): void {
+    const ticket = ++this.#readTicket;
+    this.#reading = text;
+    this.#read = null;
+    this.editor?.setEditable(false, false);
+    void reader.read(text).then((result) => {
+      if (ticket !== this.#readTicket) return;
+      this.#read = { text, result };
+      this.#showRead();
+    });
+  }
+
+  #showRead(): void {
+    const editor = this.editor;
+    const read = this.#read;
+    if (!editor || !read) return;
+    this.#reading = null;
+    this.#read = null;
+    const { doc, diagnostics } = documentFromRead(editor.schema, read.text, read.result);
+    this.diagnostics = diagnostics;
+    editor.commands.setContent(doc, { emitUpdate: false });
+    resetUndoHistory(editor);
+    editor.setEditable(true, false);
+    this.version += 1;
+  }
+
   resetUndoHistory(editor: Editor): void {
     resetUndoHistory(editor);
   }
 
   getMarkdown(): string {
+    if (this.#reading !== null) return this.#reading;
     const editor = this.editor;
     return editor ? documentMarkdown(editor.state.doc) : '';
   }

@@ -5,6 +5,9 @@ import { EDITOR_NOT_READY, EditorController } from './EditorController.svelte';
 import { editorEnvironment } from './environment';
 import { LINK_OPEN_FAILED, mountEditor, type EditorSessionLink } from './mountEditor';
 import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
+import { markdownToDocument, type ParseResult } from '../codec';
+import type { DocumentReader } from '../codec/documentReader';
+import { READ_TOO_LONG, WHOLE_DOCUMENT_FAILED } from './loadDocument';
 
 const DEGRADING = '[a]: /x\n\n[b]: /y\n';
 
@@ -222,5 +225,64 @@ describe('the editor host', () => {
       await vi.waitFor(() => expect(errors).toHaveBeenCalledWith(LINK_OPEN_FAILED, expect.any(Error)));
       errors.mockRestore();
     });
+  });
+});
+
+describe('loads through a reader', () => {
+  /** A reader whose readings the test hands out, in any order. */
+  function manualReader() {
+    const waiting: { text: string; finish: (result: ParseResult | null) => void }[] = [];
+    const reader: DocumentReader = {
+      read: (text) => new Promise((finish) => waiting.push({ text, finish })),
+      dispose: () => {},
+    };
+    return { reader, waiting };
+  }
+  const settle = () => new Promise((done) => setTimeout(done, 0));
+
+  it('keeps the editor read-only and answers the loading text until the reading is shown', async () => {
+    const { reader, waiting } = manualReader();
+    const controller = new EditorController(reader);
+    const editor = newEditor();
+    controller.setEditor(editor);
+    controller.setMarkdown('# Title\r\n\r\nbody *text*\r\n');
+    expect(editor.isEditable).toBe(false);
+    expect(controller.getMarkdown()).toBe('# Title\r\n\r\nbody *text*\r\n');
+    waiting[0].finish(markdownToDocument(waiting[0].text));
+    await settle();
+    expect(editor.isEditable).toBe(true);
+    expect(editor.getText()).toContain('body text');
+    expect(controller.getMarkdown()).toBe('# Title\r\n\r\nbody *text*\r\n');
+    expect(controller.canUndo()).toBe(false);
+  });
+
+  it('shows only the newest load, whatever order the readings finish in, also when the editor comes later', async () => {
+    const { reader, waiting } = manualReader();
+    const controller = new EditorController(reader);
+    controller.setMarkdown('old\n');
+    controller.setMarkdown('new\n');
+    expect(controller.hasPendingLoad()).toBe(true);
+    waiting[1].finish(markdownToDocument('new\n'));
+    waiting[0].finish(markdownToDocument('old\n'));
+    await settle();
+    const editor = newEditor();
+    controller.setEditor(editor);
+    expect(controller.hasPendingLoad()).toBe(false);
+    expect(editor.isEditable).toBe(true);
+    expect(controller.getMarkdown()).toBe('new\n');
+  });
+
+  it('a reading that took too long shows the whole text as one source block that saves unchanged', async () => {
+    const { reader, waiting } = manualReader();
+    const controller = new EditorController(reader);
+    const editor = newEditor();
+    controller.setEditor(editor);
+    const text = `${'- '.repeat(50)}a\n\nafter\n`;
+    controller.setMarkdown(text);
+    waiting[0].finish(null);
+    await settle();
+    expect(controller.diagnostics).toEqual([WHOLE_DOCUMENT_FAILED + READ_TOO_LONG]);
+    expect(editor.state.doc.firstChild?.type.name).toBe('rawBlock');
+    expect(controller.getMarkdown()).toBe(text);
   });
 });

@@ -4,9 +4,10 @@
 // the schema refuses is loaded as one read-only source block instead, which
 // writes the file back exactly as it came.
 import type { Schema, Node as PMNode } from '@tiptap/pm/model';
-import { blockHash, markdownToDocument, WHOLE_DOCUMENT_MDAST_TYPE, type JsonNode } from '../codec';
+import { blockHash, markdownToDocument, WHOLE_DOCUMENT_MDAST_TYPE, type JsonNode, type ParseResult } from '../codec';
 
 export const WHOLE_DOCUMENT_FAILED = 'Markdown 解析失败，已整篇降级为源码块：';
+export const READ_TOO_LONG = '解析超时';
 
 export interface LoadedDocument {
   doc: PMNode;
@@ -21,7 +22,17 @@ function wholeDocumentBlock(schema: Schema, text: string): PMNode {
 
 /** Parses `text` and builds the editor document in `schema`; never throws. */
 export function loadDocument(schema: Schema, text: string): LoadedDocument {
-  const { doc, diagnostics } = markdownToDocument(text);
+  return documentFromRead(schema, text, markdownToDocument(text));
+}
+
+/**
+ * Builds the editor document of `text` from its reading (done elsewhere, such
+ * as in a worker); with no reading (it took too long), the whole text is one
+ * source block. Never throws.
+ */
+export function documentFromRead(schema: Schema, text: string, read: ParseResult | null): LoadedDocument {
+  if (read === null) return { doc: wholeDocumentBlock(schema, text), diagnostics: [WHOLE_DOCUMENT_FAILED + READ_TOO_LONG] };
+  const { doc, diagnostics } = read;
   try {
     return { doc: schema.nodeFromJSON(doc), diagnostics };
   } catch (error) {

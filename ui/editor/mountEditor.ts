@@ -70,7 +70,7 @@ export function mountEditor(options: MountEditorOptions): () => void {
     // editor existed), that load replaces the content at once: parsing the
     // same text here as well would double the cost of opening a large file.
     onBeforeCreate: ({ editor: created }) => {
-      if (controller.pendingMarkdown !== null) return;
+      if (controller.hasPendingLoad()) return;
       created.options.content = loadDocument(created.schema, session.markdown).doc as unknown as Content;
     },
     autofocus: 'start',

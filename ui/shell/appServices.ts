@@ -5,6 +5,7 @@ import { editorKeyBindings } from '../actions/action';
 import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
 import { DocumentCounter } from '../codec/documentCounter';
+import { WorkerDocumentReader } from '../codec/documentReader';
 import { EditorController } from '../editor/EditorController.svelte';
 import { editorEnvironment } from '../editor/environment';
 import * as commands from '../host/commands';
@@ -43,7 +44,8 @@ function pageGitHost(): GitHost {
 
 export function createAppServices(): AppServices {
   const settings = settingsStore;
-  const controller = new EditorController();
+  const reader = new WorkerDocumentReader();
+  const controller = new EditorController(reader);
   const notices = new Notices();
   const panels = new UiPanels();
   // The three stores follow one another: Git follows the folder and the
