@@ -4,10 +4,18 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
+import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 
-const suites = [shellCases(), automationCases(), journeyCases(), servicesCases(), unresponsivePageCases()];
+const suites = [
+  shellCases(),
+  automationCases(),
+  journeyCases(),
+  largeDocumentCases(),
+  servicesCases(),
+  unresponsivePageCases(),
+];
 let passed = 0;
 let failed = 0;
 

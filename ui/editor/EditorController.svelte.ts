@@ -5,6 +5,7 @@ import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
 import { EditorState, Selection } from '@tiptap/pm/state';
 import type { DocumentReader } from '../codec/documentReader';
 import type { ParseResult } from '../codec';
+import { deferFarBlocks, drawAllDeferred, forEachBlock } from './deferredBlocks';
 import { documentFromRead, loadDocument } from './loadDocument';
 import { documentMarkdown } from './markdownPieces';
 
@@ -102,7 +103,7 @@ export class EditorController {
     }
     const { doc, diagnostics } = loadDocument(editor.schema, text);
     this.diagnostics = diagnostics;
-    editor.commands.setContent(doc, { emitUpdate: false });
+    editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
     resetUndoHistory(editor);
     this.version += 1;
   }
@@ -127,7 +128,7 @@ export class EditorController {
     this.#read = null;
     const { doc, diagnostics } = documentFromRead(editor.schema, read.text, read.result);
     this.diagnostics = diagnostics;
-    editor.commands.setContent(doc, { emitUpdate: false });
+    editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
     resetUndoHistory(editor);
     editor.setEditable(true, false);
     this.version += 1;
@@ -147,8 +148,20 @@ export class EditorController {
     return this.editor?.getHTML() ?? '';
   }
 
+  /** The document as JSON, every block drawn or not in its place. */
   getJSON(): JSONContent {
-    return this.editor?.getJSON() ?? { type: 'doc', content: [] };
+    const editor = this.editor;
+    if (!editor) return { type: 'doc', content: [] };
+    const content: JSONContent[] = [];
+    forEachBlock(editor.state.doc, (block) => content.push(block.toJSON() as JSONContent));
+    return { type: 'doc', content };
+  }
+
+  /** Draws every block not yet drawn (before a search, a print, an export). */
+  drawEverything(): void {
+    const editor = this.editor;
+    const tr = editor && drawAllDeferred(editor.state);
+    if (editor && tr) editor.view.dispatch(tr);
   }
 
   isActive(name: string, attrs?: Record<string, unknown>): boolean {

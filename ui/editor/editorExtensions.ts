@@ -4,6 +4,7 @@ import { Placeholder } from '@tiptap/extensions';
 import { Highlight } from '@tiptap/extension-highlight';
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list';
 import { TextAlign } from '@tiptap/extension-text-align';
+import { DeferredBlocks } from './deferredBlocks';
 import { AlignedTable, TableParts } from './tableWithAlign';
 import { ImageWithLayout } from './imageWithLayout';
 import { imageInsertionExtensions } from './imageInsertion';
@@ -94,5 +95,6 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     MermaidFence,
     ...codeBlockAddons({ codeTheme: options.codeTheme }),
     RawBlock,
+    DeferredBlocks,
   ];
 }

@@ -5,19 +5,21 @@
 // fingerprinted and written.
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { MarkdownPieceCache } from '../codec/write/documentToMarkdown';
+import { forEachBlock } from './deferredBlocks';
 
 const pieces = new MarkdownPieceCache<PMNode>();
 
-function* topLevelBlocks(doc: PMNode): Generator<readonly [PMNode, () => unknown]> {
-  for (let index = 0; index < doc.childCount; index += 1) {
-    const node = doc.child(index);
-    yield [node, () => node.toJSON()] as const;
-  }
+// Blocks not yet drawn are written like the others: they are the same nodes.
+function topLevelBlocks(doc: PMNode): (readonly [PMNode, () => unknown])[] {
+  const blocks: (readonly [PMNode, () => unknown])[] = [];
+  forEachBlock(doc, (node) => blocks.push([node, () => node.toJSON()] as const));
+  return blocks;
 }
 
 /**
  * The Markdown of an editor document: exactly what documentToMarkdown gives
- * for `doc.toJSON()`, reusing the pieces of nodes already written.
+ * for `doc.toJSON()` with every block drawn, reusing the pieces of nodes
+ * already written.
  */
 export function documentMarkdown(doc: PMNode): string {
   return pieces.write(topLevelBlocks(doc));

@@ -3,6 +3,7 @@
 // calls the returned function when it goes away.
 import { Editor, type Content, type EditorOptions, type Extensions } from '@tiptap/core';
 import type { EditorView } from '@tiptap/pm/view';
+import { DRAWING_META } from './deferredBlocks';
 import { editorExtensions } from './editorExtensions';
 import type { EditorEnvironment } from './environment';
 import { loadDocument } from './loadDocument';
@@ -92,7 +93,10 @@ export function mountEditor(options: MountEditorOptions): () => void {
         },
       },
     },
-    onUpdate: () => push.schedule(),
+    // Drawing deferred blocks changes no text.
+    onUpdate: ({ transaction }) => {
+      if (!transaction.getMeta(DRAWING_META)) push.schedule();
+    },
   };
 
   editor = new Editor(editorOptions);

@@ -1,0 +1,67 @@
+// A large file in the real window: only what is near the viewport is drawn,
+// yet the cursor reaches both ends and a save writes exactly the file plus
+// what was typed.
+import assert from 'node:assert/strict';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { Key } from 'selenium-webdriver';
+import { waitForNativeTitle, waitForMainWindow } from './appWindow.mjs';
+import { PROSE, pressCtrl, typeAtEndOfParagraph, writeSettings } from './editorPage.mjs';
+import { isolatedHome, startApp, waitFor } from './harness.mjs';
+
+const PRODUCT = 'Quirevale / 砚舟';
+const FIRST = 'Opening paragraph of the large file.';
+const LAST = 'Closing paragraph of the large file.';
+
+/** About 2 MB of short sections: headings, paragraphs with line breaks in CR LF, lists, tables, code. */
+function largeFile() {
+  const sections = [`# Large file\r\n\r\n${FIRST}`];
+  for (let i = 0; sections.join('').length < 2 * 1024 * 1024; i += 1) {
+    sections.push(
+      `## Section ${i}\r\n\r\nA paragraph of section ${i}, with *emphasis*, **strong** text\r\nand a second line.\r\n\r\n` +
+        `- item ${i}\r\n- item two\r\n\r\n| key | value |\r\n|-----|:-----:|\r\n| ${i} | ok |\r\n\r\n` +
+        '```sh\r\necho section\r\n```',
+    );
+  }
+  sections.push(LAST);
+  return `${sections.join('\r\n\r\n')}\r\n`;
+}
+
+export function largeDocumentCases() {
+  return {
+    name: 'large document',
+    async before() {},
+    async after() {},
+    cases: {
+      async 'a 2 MB file opens, takes typing at the top and at the end (Ctrl+End), and saves only the two edits'() {
+        const home = isolatedHome();
+        const file = path.join(home.work, 'large.md');
+        const original = largeFile();
+        writeFileSync(file, original);
+        writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
+        const app = await startApp({ home, appArgs: [file] });
+        const { driver } = app;
+        try {
+          await waitForMainWindow(home);
+          await waitFor(
+            () => driver.executeScript(`return document.querySelector('${PROSE}')?.textContent.includes(arguments[0])`, LAST),
+            { timeoutMs: 180000, what: 'the end of the large file in the editor' },
+          );
+          await typeAtEndOfParagraph(driver, FIRST, ' top');
+          await pressCtrl(driver, Key.END);
+          await driver.actions().sendKeys(' end').perform();
+          await waitForNativeTitle(home, `● large — ${PRODUCT}`, 60000);
+          await pressCtrl(driver, 's');
+          await waitForNativeTitle(home, `large — ${PRODUCT}`, 60000);
+          const expected = original.replace(FIRST, `${FIRST} top`).replace(`${LAST}\r\n`, `${LAST} end\r\n`);
+          assert.equal(readFileSync(file, 'utf8'), expected);
+        } catch (error) {
+          error.message += `\n--- app output (tail) ---\n${app.output.text.trim().slice(-3000)}`;
+          throw error;
+        } finally {
+          await app.close();
+        }
+      },
+    },
+  };
+}

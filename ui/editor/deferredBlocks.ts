@@ -1,0 +1,220 @@
+// Drawing a large document whole costs seconds, and in this engine every
+// keystroke then pays a layout that grows with the drawn document. So the
+// blocks far from the start are kept in the document but not drawn: they sit
+// inside a `deferredBlocks` container whose view shows an empty area of about
+// their height. When the area comes within a couple of screens of the
+// viewport, the blocks around the visible part of it are put back into the
+// document's top level and drawn. The blocks are the very nodes the reading
+// made, so the Markdown written while some are still deferred is the Markdown
+// written after all are drawn. Drawing steps are kept out of the undo history
+// and are no edits: they push nothing to the session.
+import { Node } from '@tiptap/core';
+import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import type { EditorState, Transaction } from '@tiptap/pm/state';
+import type { EditorView, NodeView } from '@tiptap/pm/view';
+
+export const DEFERRED_BLOCKS = 'deferredBlocks';
+
+/** Marks transactions that only change which blocks are drawn. */
+export const DRAWING_META = 'qvDrawing';
+
+/** Documents smaller than this (in ProseMirror positions, about characters) are drawn whole. */
+export const DRAW_WHOLE_BELOW = 96_000;
+/** How much is drawn at the start of a large document, and at each step. */
+const DRAWN_AT_START = 24_000;
+const DRAWN_PER_STEP = 16_000;
+/** The last blocks stay drawn, so the end of the file is where the cursor can go. */
+const DRAWN_AT_END = 4;
+/** How far outside the viewport an undrawn area starts to be drawn. */
+const DRAW_AHEAD = '150% 0px';
+
+export const DeferredBlocks = Node.create({
+  name: DEFERRED_BLOCKS,
+  group: 'block',
+  content: 'block+',
+  atom: true,
+  selectable: false,
+  draggable: false,
+
+  // Never made from pasted HTML: a copy carries the blocks themselves.
+  parseHTML() {
+    return [];
+  },
+
+  renderHTML() {
+    return ['div', { 'data-type': DEFERRED_BLOCKS }, 0];
+  },
+
+  addNodeView() {
+    return ({ node, view, getPos }) => new DeferredBlocksView(node, view, getPos as () => number | undefined);
+  },
+});
+
+/**
+ * `doc` with the blocks between the first stretch and the last few moved into
+ * one deferred container; a small document as it is.
+ */
+export function deferFarBlocks(doc: PMNode): PMNode {
+  const type = doc.type.schema.nodes[DEFERRED_BLOCKS];
+  if (!type || doc.content.size < DRAW_WHOLE_BELOW) return doc;
+  const drawn = countWithin(doc.content, 0, DRAWN_AT_START);
+  const tailStart = Math.max(drawn, doc.childCount - DRAWN_AT_END);
+  if (tailStart - drawn < 2) return doc;
+  const blocks = children(doc.content);
+  const deferred = type.create(null, Fragment.fromArray(blocks.slice(drawn, tailStart)));
+  return doc.copy(Fragment.fromArray([...blocks.slice(0, drawn), deferred, ...blocks.slice(tailStart)]));
+}
+
+/**
+ * A transaction that draws the blocks of the container at `pos` around its
+ * `fraction` (0 its start, 1 its end), or null when nothing is deferred there.
+ */
+export function drawDeferredAt(state: EditorState, pos: number, fraction: number): Transaction | null {
+  const container = state.doc.nodeAt(pos);
+  if (!container || container.type.name !== DEFERRED_BLOCKS) return null;
+  const blocks = children(container.content);
+  const around = Math.min(blocks.length - 1, Math.floor(Math.max(0, Math.min(1, fraction)) * blocks.length));
+  // The step reaches back a little, so the drawn part starts above the visible one.
+  let from = around;
+  let size = 0;
+  while (from > 0 && size < DRAWN_PER_STEP / 4) size += blocks[--from].nodeSize;
+  const to = Math.max(from + 1, countWithin(container.content, from, DRAWN_PER_STEP));
+  const type = container.type;
+  const pieces: PMNode[] = [];
+  if (from > 0) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(0, from))));
+  pieces.push(...blocks.slice(from, to));
+  if (to < blocks.length) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(to))));
+  const tr = state.tr.replaceWith(pos, pos + container.nodeSize, pieces);
+  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+}
+
+/** A transaction that draws every deferred block, or null when none is deferred. */
+export function drawAllDeferred(state: EditorState): Transaction | null {
+  const containers: { pos: number; node: PMNode }[] = [];
+  state.doc.forEach((node, offset) => {
+    if (node.type.name === DEFERRED_BLOCKS) containers.push({ pos: offset, node });
+  });
+  if (containers.length === 0) return null;
+  const tr = state.tr;
+  for (const { pos, node } of containers.reverse()) tr.replaceWith(pos, pos + node.nodeSize, node.content);
+  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+}
+
+/** Calls `visit` for each top-level block in document order, deferred ones included. */
+export function forEachBlock(doc: PMNode, visit: (block: PMNode) => void): void {
+  doc.forEach((node) => {
+    if (node.type.name === DEFERRED_BLOCKS) node.forEach(visit);
+    else visit(node);
+  });
+}
+
+function children(fragment: Fragment): PMNode[] {
+  const list: PMNode[] = [];
+  fragment.forEach((node) => list.push(node));
+  return list;
+}
+
+/** The index after the blocks from `start` that fit into `budget` positions (at least one). */
+function countWithin(fragment: Fragment, start: number, budget: number): number {
+  let index = start;
+  let size = 0;
+  while (index < fragment.childCount && (index === start || size + fragment.child(index).nodeSize <= budget)) {
+    size += fragment.child(index).nodeSize;
+    index += 1;
+  }
+  return index;
+}
+
+/** About the height the blocks will take when drawn, in em of the document's text. */
+function estimatedHeightEm(container: PMNode): number {
+  let em = 0;
+  container.forEach((block) => {
+    em += Math.max(1, Math.ceil(block.content.size / 90)) * 1.7 + 1.2;
+  });
+  return em;
+}
+
+function scrollParent(element: HTMLElement): HTMLElement | null {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const { overflowY } = getComputedStyle(parent);
+    if (overflowY === 'auto' || overflowY === 'scroll') return parent;
+  }
+  return null;
+}
+
+class DeferredBlocksView implements NodeView {
+  readonly dom: HTMLElement;
+  #node: PMNode;
+  #observer: IntersectionObserver | null = null;
+  #root: HTMLElement | null = null;
+  #scheduled = false;
+
+  constructor(
+    node: PMNode,
+    private readonly view: EditorView,
+    private readonly getPos: () => number | undefined,
+  ) {
+    this.#node = node;
+    this.dom = document.createElement('div');
+    this.dom.className = 'qv-deferred-blocks';
+    this.dom.contentEditable = 'false';
+    this.dom.dataset.type = DEFERRED_BLOCKS;
+    this.#size();
+    // Observed once the view is in the page, where its scrolling parent is known.
+    queueMicrotask(() => this.#observe());
+  }
+
+  update(node: PMNode): boolean {
+    if (node.type !== this.#node.type) return false;
+    this.#node = node;
+    this.#size();
+    // Observed afresh: an area still in reach after a step is reported again.
+    if (this.#observer) {
+      this.#observer.unobserve(this.dom);
+      this.#observer.observe(this.dom);
+    }
+    return true;
+  }
+
+  ignoreMutation(): boolean {
+    return true;
+  }
+
+  destroy(): void {
+    this.#observer?.disconnect();
+    this.#observer = null;
+  }
+
+  #size(): void {
+    this.dom.style.height = `${estimatedHeightEm(this.#node).toFixed(1)}em`;
+  }
+
+  #observe(): void {
+    if (typeof IntersectionObserver === 'undefined' || !this.dom.isConnected) return;
+    this.#root = scrollParent(this.dom);
+    this.#observer = new IntersectionObserver(
+      (entries) => {
+        if (entries[entries.length - 1]?.isIntersecting) this.#drawSoon();
+      },
+      { root: this.#root, rootMargin: DRAW_AHEAD },
+    );
+    this.#observer.observe(this.dom);
+  }
+
+  /** Draws in the next frame, at most once per frame, where the viewport looks now. */
+  #drawSoon(): void {
+    if (this.#scheduled) return;
+    this.#scheduled = true;
+    requestAnimationFrame(() => {
+      this.#scheduled = false;
+      const pos = this.getPos();
+      if (pos === undefined || !this.dom.isConnected) return;
+      const box = this.dom.getBoundingClientRect();
+      const port = this.#root?.getBoundingClientRect() ?? { top: 0, height: window.innerHeight };
+      const middle = port.top + port.height / 2;
+      const fraction = box.height > 0 ? (middle - box.top) / box.height : 0;
+      const tr = drawDeferredAt(this.view.state, pos, fraction);
+      if (tr) this.view.dispatch(tr);
+    });
+  }
+}
