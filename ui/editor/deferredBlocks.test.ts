@@ -3,7 +3,8 @@ import { afterEach, describe, expect, it } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import { EditorController } from './EditorController.svelte';
 import { DEFERRED_BLOCKS, drawAllDeferred, drawDeferredAt } from './deferredBlocks';
-import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
+import { Selection } from '@tiptap/pm/state';
+import { createTestEditor, cursorAtEndOf, pressKey, typeText } from './testing/editorKit';
 
 let editors: Editor[] = [];
 afterEach(() => {
@@ -73,6 +74,35 @@ describe('blocks that are not drawn yet', () => {
     editor.commands.undo();
     expect(containers(editor)).toBe(0);
     expect(controller.getMarkdown()).toBe(text);
+  });
+
+  it('Backspace and Delete at their edge change what they would in a document drawn whole', () => {
+    const text = largeDocument();
+    // Where the undrawn blocks begin, and how much they hold.
+    let container = -1;
+    let inside = 0;
+    loaded(text).editor.state.doc.forEach((node, offset) => {
+      if (node.type.name !== DEFERRED_BLOCKS) return;
+      container = offset;
+      inside = node.content.size;
+    });
+    for (const key of ['Backspace', 'Delete']) {
+      const results = [false, true].map((drawnWhole) => {
+        const { controller, editor } = loaded(text);
+        if (drawnWhole) editor.view.dispatch(drawAllDeferred(editor.state)!);
+        const { doc } = editor.state;
+        const afterUndrawn = container + inside + (drawnWhole ? 0 : 2);
+        const selection =
+          key === 'Backspace'
+            ? Selection.findFrom(doc.resolve(afterUndrawn), 1, true)!
+            : Selection.findFrom(doc.resolve(container), -1, true)!;
+        editor.view.dispatch(editor.state.tr.setSelection(selection));
+        pressKey(editor, key);
+        return controller.getMarkdown();
+      });
+      expect(results[0], key).toBe(results[1]);
+      expect(results[0].length, key).toBeGreaterThan(text.length - 100);
+    }
   });
 
   it('a small document is drawn whole', () => {

@@ -10,7 +10,7 @@
 // and are no edits: they push nothing to the session.
 import { Node } from '@tiptap/core';
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
-import type { EditorState, Transaction } from '@tiptap/pm/state';
+import { Plugin, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { EditorView, NodeView } from '@tiptap/pm/view';
 
 export const DEFERRED_BLOCKS = 'deferredBlocks';
@@ -30,6 +30,8 @@ const DRAW_AHEAD = '150% 0px';
 
 export const DeferredBlocks = Node.create({
   name: DEFERRED_BLOCKS,
+  // Its key guard must see Backspace and Delete before the editing keys do.
+  priority: 1000,
   group: 'block',
   content: 'block+',
   atom: true,
@@ -48,7 +50,45 @@ export const DeferredBlocks = Node.create({
   addNodeView() {
     return ({ node, view, getPos }) => new DeferredBlocksView(node, view, getPos as () => number | undefined);
   },
+
+  addProseMirrorPlugins() {
+    return [drawBeforeJoining];
+  },
 });
+
+/**
+ * Backspace at the start of a block, or Delete at its end, treats an undrawn
+ * neighbour as one atom and would delete all of it. The neighbouring blocks
+ * are drawn first, so the key joins or deletes exactly what it would in a
+ * document drawn whole.
+ */
+const drawBeforeJoining = new Plugin({
+  props: {
+    handleKeyDown(view, event) {
+      if (event.key !== 'Backspace' && event.key !== 'Delete') return false;
+      const pos = neighbourContainer(view.state, event.key === 'Backspace' ? 'before' : 'after');
+      if (pos === null) return false;
+      const tr = drawDeferredAt(view.state, pos, event.key === 'Backspace' ? 1 : 0);
+      if (tr) view.dispatch(tr);
+      return false;
+    },
+  },
+});
+
+/** The position of the undrawn container the cursor touches across its top-level block's edge, if any. */
+function neighbourContainer(state: EditorState, side: 'before' | 'after'): number | null {
+  const { $from, empty } = state.selection;
+  if (!empty || $from.depth < 1) return null;
+  for (let depth = $from.depth; depth >= 1; depth -= 1) {
+    const atEdge = side === 'before' ? $from.index(depth) === 0 : $from.index(depth) === $from.node(depth).childCount - 1;
+    if (depth < $from.depth && !atEdge) return null;
+  }
+  if (side === 'before' ? $from.parentOffset !== 0 : $from.parentOffset !== $from.parent.content.size) return null;
+  const edge = state.doc.resolve(side === 'before' ? $from.before(1) : $from.after(1));
+  const neighbour = side === 'before' ? edge.nodeBefore : edge.nodeAfter;
+  if (!neighbour || neighbour.type.name !== DEFERRED_BLOCKS) return null;
+  return side === 'before' ? edge.pos - neighbour.nodeSize : edge.pos;
+}
 
 /**
  * `doc` with the blocks between the first stretch and the last few moved into
