@@ -7,16 +7,19 @@ class SilentWorker {
   static made: SilentWorker[] = [];
   onmessage: ((event: MessageEvent) => void) | null = null;
   onerror: ((event: unknown) => void) | null = null;
-  posted: { id: number; text: string }[] = [];
+  posted: { id: number; text: string; keepAsSource: string[] }[] = [];
   terminated = false;
   constructor() {
     SilentWorker.made.push(this);
   }
-  postMessage(message: { id: number; text: string }) {
+  postMessage(message: { id: number; text: string; keepAsSource: string[] }) {
     this.posted.push(message);
   }
   terminate() {
     this.terminated = true;
+  }
+  startPiece(start: number, end: number, index = 0) {
+    this.onmessage?.({ data: { id: this.posted[index].id, piece: [start, end] } } as MessageEvent);
   }
   answer(index = 0) {
     const { id, text } = this.posted[index];
@@ -52,5 +55,21 @@ describe('WorkerDocumentReader', () => {
     vi.advanceTimersByTime(1000);
     expect(await slow).toBeNull();
     expect(SilentWorker.made[1].terminated).toBe(true);
+  });
+
+  it('a piece the parser takes too long on is kept as source in a fresh worker', async () => {
+    vi.stubGlobal('Worker', SilentWorker);
+    vi.useFakeTimers();
+    const reader = new WorkerDocumentReader(() => 60_000, 500);
+    const read = reader.read('a\n\nb\n');
+    SilentWorker.made[0].startPiece(0, 3);
+    vi.advanceTimersByTime(400);
+    SilentWorker.made[0].startPiece(3, 5);
+    vi.advanceTimersByTime(500);
+    expect(SilentWorker.made[0].terminated).toBe(true);
+    const again = SilentWorker.made[1];
+    expect(again.posted[0].keepAsSource).toEqual(['3:5']);
+    again.answer();
+    expect(await read).toEqual(markdownToDocument('a\n\nb\n', { keepAsSource: new Set(['3:5']) }));
   });
 });

@@ -19,18 +19,37 @@ export function readTimeLimitMs(length: number): number {
   return 15_000 + Math.round(length * 0.015);
 }
 
+/**
+ * How long one piece (a few kilobytes) may take: ordinary text takes
+ * milliseconds; a piece over this is kept as source and the read tried again.
+ */
+export const PIECE_TIME_LIMIT_MS = 1500;
+/** After this many pieces kept as source the text is not read again. */
+const MOST_PIECES_KEPT = 16;
+
 interface Pending {
   id: number;
   text: string;
   resolve: (result: ParseResult | null) => void;
   timer: ReturnType<typeof setTimeout>;
+  /** The pieces kept as source so far, and the piece being parsed. */
+  keepAsSource: string[];
+  piece: string | null;
+  pieceTimer: ReturnType<typeof setTimeout> | null;
 }
+
+type WorkerReply =
+  | { id: number; piece: [number, number] }
+  | { id: number; piecesRead: true }
+  | { id: number; json: string };
 
 /**
  * Reads in a worker, so the page stays responsive while a large file is
  * parsed; in the page where no worker can start. Only the newest read runs: a
  * read asked for while another runs stops that one, which answers nothing. A
- * read over its time limit stops the worker and answers nothing.
+ * piece the parser takes too long on stops the worker, and the text is read
+ * again with that piece kept as source; a read over its whole time limit
+ * stops the worker and answers nothing.
  */
 export class WorkerDocumentReader implements DocumentReader {
   #worker: Worker | null = null;
@@ -38,21 +57,55 @@ export class WorkerDocumentReader implements DocumentReader {
   #pending: Pending | null = null;
   #nextId = 0;
   readonly #timeLimit: (length: number) => number;
+  readonly #pieceLimit: number;
 
-  constructor(timeLimit: (length: number) => number = readTimeLimitMs) {
+  constructor(timeLimit: (length: number) => number = readTimeLimitMs, pieceLimit = PIECE_TIME_LIMIT_MS) {
     this.#timeLimit = timeLimit;
+    this.#pieceLimit = pieceLimit;
   }
 
   read(text: string): Promise<ParseResult | null> {
     this.#stop(null);
-    const worker = this.#ensureWorker();
-    if (!worker) return Promise.resolve(readInPage(text));
+    if (!this.#ensureWorker()) return Promise.resolve(readInPage(text));
     return new Promise((resolve) => {
-      const id = ++this.#nextId;
       const timer = setTimeout(() => this.#stop(null), this.#timeLimit(text.length));
-      this.#pending = { id, text, resolve, timer };
-      worker.postMessage({ id, text });
+      this.#pending = { id: 0, text, resolve, timer, keepAsSource: [], piece: null, pieceTimer: null };
+      this.#post();
     });
+  }
+
+  /** Sends the running read to the worker, as a new request. */
+  #post(): void {
+    const pending = this.#pending;
+    const worker = this.#ensureWorker();
+    if (!pending) return;
+    if (!worker) return this.#fallBack('no worker');
+    pending.id = ++this.#nextId;
+    worker.postMessage({ id: pending.id, text: pending.text, keepAsSource: pending.keepAsSource });
+  }
+
+  #onReply(reply: WorkerReply): void {
+    const pending = this.#pending;
+    if (!pending || pending.id !== reply.id) return;
+    if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
+    pending.pieceTimer = null;
+    if ('json' in reply) return this.#stop(JSON.parse(reply.json) as ParseResult);
+    if ('piecesRead' in reply) return;
+    pending.piece = `${reply.piece[0]}:${reply.piece[1]}`;
+    pending.pieceTimer = setTimeout(() => this.#keepSlowPiece(), this.#pieceLimit);
+  }
+
+  /** The piece being parsed took too long: read again with it kept as source. */
+  #keepSlowPiece(): void {
+    const pending = this.#pending;
+    if (!pending || pending.piece === null) return;
+    this.#worker?.terminate();
+    this.#worker = null;
+    pending.keepAsSource.push(pending.piece);
+    pending.piece = null;
+    pending.pieceTimer = null;
+    if (pending.keepAsSource.length > MOST_PIECES_KEPT) return this.#stop(null);
+    this.#post();
   }
 
   dispose(): void {
@@ -65,6 +118,7 @@ export class WorkerDocumentReader implements DocumentReader {
     if (!pending) return;
     this.#pending = null;
     clearTimeout(pending.timer);
+    if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
     if (result === null) {
       this.#worker?.terminate();
       this.#worker = null;
@@ -80,10 +134,7 @@ export class WorkerDocumentReader implements DocumentReader {
     }
     try {
       const worker = new Worker(new URL('./readWorker.ts', import.meta.url), { type: 'module' });
-      worker.onmessage = (event: MessageEvent<{ id: number; json: string }>) => {
-        if (this.#pending?.id !== event.data.id) return;
-        this.#stop(JSON.parse(event.data.json) as ParseResult);
-      };
+      worker.onmessage = (event: MessageEvent<WorkerReply>) => this.#onReply(event.data);
       worker.onerror = (event) => this.#fallBack(event);
       this.#worker = worker;
       return worker;
@@ -103,6 +154,7 @@ export class WorkerDocumentReader implements DocumentReader {
     if (!pending) return;
     this.#pending = null;
     clearTimeout(pending.timer);
+    if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
     pending.resolve(readInPage(pending.text));
   }
 }

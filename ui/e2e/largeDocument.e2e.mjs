@@ -27,6 +27,31 @@ function largeFile() {
   return `${sections.join('\r\n\r\n')}\r\n`;
 }
 
+/** Starts the window on `text`, runs `body`, and always ends it. */
+async function withFile(text, body) {
+  const home = isolatedHome();
+  const file = path.join(home.work, 'large.md');
+  writeFileSync(file, text);
+  writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
+  const app = await startApp({ home, appArgs: [file] });
+  try {
+    await waitForMainWindow(home);
+    await body({ driver: app.driver, home, file });
+  } catch (error) {
+    error.message += `\n--- app output (tail) ---\n${app.output.text.trim().slice(-3000)}`;
+    throw error;
+  } finally {
+    await app.close();
+  }
+}
+
+async function waitForText(driver, text, timeoutMs) {
+  await waitFor(() => driver.executeScript(`return document.querySelector('${PROSE}')?.textContent.includes(arguments[0])`, text), {
+    timeoutMs,
+    what: `"${text}" in the editor`,
+  });
+}
+
 export function largeDocumentCases() {
   return {
     name: 'large document',
@@ -34,19 +59,9 @@ export function largeDocumentCases() {
     async after() {},
     cases: {
       async 'a 2 MB file opens, takes typing at the top and at the end (Ctrl+End), and saves only the two edits'() {
-        const home = isolatedHome();
-        const file = path.join(home.work, 'large.md');
         const original = largeFile();
-        writeFileSync(file, original);
-        writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
-        const app = await startApp({ home, appArgs: [file] });
-        const { driver } = app;
-        try {
-          await waitForMainWindow(home);
-          await waitFor(
-            () => driver.executeScript(`return document.querySelector('${PROSE}')?.textContent.includes(arguments[0])`, LAST),
-            { timeoutMs: 180000, what: 'the end of the large file in the editor' },
-          );
+        await withFile(original, async ({ driver, home, file }) => {
+          await waitForText(driver, LAST, 180000);
           await typeAtEndOfParagraph(driver, FIRST, ' top');
           await pressCtrl(driver, Key.END);
           await driver.actions().sendKeys(' end').perform();
@@ -55,12 +70,20 @@ export function largeDocumentCases() {
           await waitForNativeTitle(home, `large — ${PRODUCT}`, 60000);
           const expected = original.replace(FIRST, `${FIRST} top`).replace(`${LAST}\r\n`, `${LAST} end\r\n`);
           assert.equal(readFileSync(file, 'utf8'), expected);
-        } catch (error) {
-          error.message += `\n--- app output (tail) ---\n${app.output.text.trim().slice(-3000)}`;
-          throw error;
-        } finally {
-          await app.close();
-        }
+        });
+      },
+
+      async 'a line the parser would take minutes on stays as source, and the rest of the file is read and editable'() {
+        // Ten thousand characters of nested list markers: the parser needs far longer than any limit.
+        const original = `${FIRST}\n\nBefore the slow line.\n\n${'- '.repeat(5000)}a\n\n${LAST}\n`;
+        await withFile(original, async ({ driver, home, file }) => {
+          await waitForText(driver, LAST, 120000);
+          await typeAtEndOfParagraph(driver, LAST, ' edited');
+          await waitForNativeTitle(home, `● large — ${PRODUCT}`, 60000);
+          await pressCtrl(driver, 's');
+          await waitForNativeTitle(home, `large — ${PRODUCT}`, 60000);
+          assert.equal(readFileSync(file, 'utf8'), original.replace(LAST, `${LAST} edited`));
+        });
       },
     },
   };

@@ -13,6 +13,25 @@ export interface ParsedPiece {
   offset: number;
 }
 
+/** What the caller may ask of a read in pieces. */
+export interface PieceReadOptions {
+  /**
+   * Pieces, named by `pieceKey(start, end)` of their place in the whole text,
+   * that are kept as source instead of parsed: the parser took too long on them.
+   */
+  keepAsSource?: ReadonlySet<string>;
+  /** Told of each piece just before it is parsed. */
+  onPiece?: (start: number, end: number) => void;
+}
+
+/** The name of the piece from `start` to `end` of the whole text. */
+export function pieceKey(start: number, end: number): string {
+  return `${start}:${end}`;
+}
+
+/** The syntax node type of a piece kept as source. */
+export const KEPT_SOURCE_TYPE = 'keptSource';
+
 /**
  * Pieces of about this many UTF-16 code units parse fastest: the parser's cost
  * grows faster than its input, while each parse has a fixed start-up cost.
@@ -37,18 +56,20 @@ export function readInPieces<R>(
   text: string,
   pieceLength: number,
   readPiece: (piece: ParsedPiece) => R,
+  options: PieceReadOptions = {},
 ): R[] {
   const shapes = new Map<string, PieceShape>();
   rememberReadShapes(shapes);
   const cuts = findCutPoints(text, pieceLength);
   if (cuts.length === 0) {
-    const tree = parseMarkdownTree(text);
+    const source = sourceTextOf(text);
+    const tree = parsePiece(source, 0, null, options);
     shapes.set(text, pieceShapeOf(text, tree));
-    return [readPiece({ source: sourceTextOf(text), tree, offset: 0 })];
+    return [readPiece({ source, tree, offset: 0 })];
   }
 
   const candidates = scanDefinitionCandidates(text);
-  const pieces = readValidPieces(text, cuts, candidates, readPiece, shapes);
+  const pieces = readValidPieces(text, cuts, candidates, readPiece, shapes, options);
 
   const definedLinks = new Set<string>();
   const definedFootnotes = new Set<string>();
@@ -58,7 +79,7 @@ export function readInPieces<R>(
   }
   const exact: DefinitionSeeds = { links: [...definedLinks], footnotes: [...definedFootnotes] };
   const reread = (piece: ReadPiece<R>) =>
-    readPiece({ source: piece.source, tree: parseMarkdownPiece(piece.source.text, exact), offset: piece.offset });
+    readPiece({ source: piece.source, tree: parsePiece(piece.source, piece.offset, exact, options), offset: piece.offset });
 
   if (!containsAll(candidates.links, definedLinks) || !containsAll(candidates.footnotes, definedFootnotes)) {
     // The scan missed a definition (a label broken over quoted lines, say):
@@ -93,6 +114,7 @@ function readValidPieces<R>(
   seeds: DefinitionSeeds,
   readPiece: (piece: ParsedPiece) => R,
   shapes: Map<string, PieceShape>,
+  options: PieceReadOptions,
 ): ReadPiece<R>[] {
   const pieces: ReadPiece<R>[] = [];
   let start = 0;
@@ -100,7 +122,7 @@ function readValidPieces<R>(
   while (start < text.length || pieces.length === 0) {
     const end = cutIndex < cuts.length ? cuts[cutIndex] : text.length;
     const source = sourceTextOf(text.slice(start, end));
-    const tree = parseMarkdownPiece(source.text, seeds);
+    const tree = parsePiece(source, start, seeds, options);
     // Definitions seeded from other pieces change what references resolve
     // to, never which blocks there are: the shape is what counting would find.
     const shape = pieceShapeOf(source.text, tree);
@@ -113,6 +135,27 @@ function readValidPieces<R>(
     if (end >= text.length) break;
   }
   return pieces;
+}
+
+/**
+ * The tree of one piece starting at `offset` in the whole text; `seeds` null
+ * for a text read whole.
+ */
+function parsePiece(source: SourceText, offset: number, seeds: DefinitionSeeds | null, options: PieceReadOptions): SyntaxNode {
+  const end = offset + source.text.length;
+  options.onPiece?.(offset, end);
+  if (options.keepAsSource?.has(pieceKey(offset, end))) return keptSourceTree(source);
+  return seeds === null ? parseMarkdownTree(source.text) : parseMarkdownPiece(source.text, seeds);
+}
+
+/** A tree whose one block is the piece's text from its first to its last non-blank line. */
+function keptSourceTree(source: SourceText): SyntaxNode {
+  const body = source.text.slice(source.base);
+  const start = /^(?:[ \t]*(?:\r\n|\r|\n))*/.exec(body)![0].length;
+  const end = body.trimEnd().length;
+  if (end <= start) return { type: 'root', children: [] };
+  const position = { start: { offset: start, column: 1 }, end: { offset: end } };
+  return { type: 'root', children: [{ type: KEPT_SOURCE_TYPE, position }] };
 }
 
 function containsAll(list: readonly string[], required: ReadonlySet<string>): boolean {

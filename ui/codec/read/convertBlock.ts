@@ -1,4 +1,5 @@
 import type { JsonNode } from '../types';
+import { KEPT_SOURCE_TYPE } from './chunkedParse';
 import type { ConversionContext } from './conversionContext';
 import { MAX_BLOCK_DEPTH, ReadFailure, messages } from './diagnostics';
 import { convertInline } from './convertInline';
@@ -36,6 +37,9 @@ export function convertBlock(
       return { type: 'mathBlock', attrs: { latex: textOf(node.value) } };
     case 'yaml':
     case 'html':
+      return rawBlock(node, node.type, topLevel, context);
+    case KEPT_SOURCE_TYPE:
+      context.diagnostics.push(messages.keptSlowSource);
       return rawBlock(node, node.type, topLevel, context);
     default:
       if (node.type === 'definition') rememberDefinition(node, context);

@@ -4,6 +4,7 @@ export const messages = {
   wholeDocumentFailed: 'Markdown 解析失败，已整篇降级为源码块：',
   blockDepthExceeded: 'Markdown 嵌套超过 100 层',
   inlineDepthExceeded: 'Markdown 行内嵌套超过 100 层',
+  keptSlowSource: '一段 Markdown 解析过久，已作为源码块保留。',
   unknownBlock: (type: string) => `无法识别的块级语法「${type}」已作为源码块保留。`,
   unknownInline: (type: string) => `无法识别的行内语法「${type}」已按纯文本保留。`,
 } as const;

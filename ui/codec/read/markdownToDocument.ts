@@ -1,7 +1,7 @@
 import type { JsonDoc, JsonNode, ParseResult } from '../types';
 import { WHOLE_DOCUMENT_MDAST_TYPE } from '../types';
 import { blockHash } from './blockHash';
-import { DEFAULT_PIECE_LENGTH, readInPieces, type ParsedPiece } from './chunkedParse';
+import { DEFAULT_PIECE_LENGTH, readInPieces, type ParsedPiece, type PieceReadOptions } from './chunkedParse';
 import type { ConversionContext, PendingReference } from './conversionContext';
 import { convertBlock } from './convertBlock';
 import { messages } from './diagnostics';
@@ -9,9 +9,11 @@ import { keepSeparators, type ReadBlock } from './separators';
 import { blockSourceRange } from './sourceText';
 
 /** Tuning for tests and benchmarks; the result never depends on it. */
-export interface ReadOptions {
+export interface ReadOptions extends PieceReadOptions {
   /** Minimum length of a piece parsed on its own; Infinity parses the text whole. */
   pieceLength?: number;
+  /** Told when every piece is parsed and the document is being put together. */
+  onPiecesRead?: () => void;
 }
 
 /**
@@ -23,10 +25,11 @@ export function markdownToDocument(text: unknown, options: ReadOptions = {}): Pa
   if (typeof text !== 'string') return wholeDocument('', [messages.notText]);
   let pieces: ConvertedPiece[];
   try {
-    pieces = readInPieces(text, options.pieceLength ?? DEFAULT_PIECE_LENGTH, convertPiece);
+    pieces = readInPieces(text, options.pieceLength ?? DEFAULT_PIECE_LENGTH, convertPiece, options);
   } catch (error) {
     return wholeDocument(text, [messages.wholeDocumentFailed + failureText(error)]);
   }
+  options.onPiecesRead?.();
   const blocks: ReadBlock[] = [];
   const diagnostics: string[] = [];
   const definitions = new Map<string, string>();

@@ -1,6 +1,6 @@
 import fc from 'fast-check';
 import { describe, expect, test } from 'vitest';
-import { blockHash, documentStats, markdownToDocument } from '../index';
+import { blockHash, documentStats, documentToMarkdown, markdownToDocument } from '../index';
 import type { JsonNode, ParseResult } from '../types';
 
 function expectWellFormed(result: ParseResult) {
@@ -84,4 +84,27 @@ describe('random Markdown-ish text', () => {
       { numRuns: 400 },
     );
   }, 600_000);
+});
+
+describe('a piece kept as source', () => {
+  test('writes back exactly, between blocks read as usual, with a diagnostic', () => {
+    const slow = '- '.repeat(50) + 'a';
+    for (const eol of ['\n', '\r\n']) {
+      const text = [`# Title`, `First paragraph.`, '', slow, '', '', 'After it.', ''].join(eol);
+      const pieces: string[] = [];
+      markdownToDocument(text, { pieceLength: 8, onPiece: (start, end) => pieces.push(`${start}:${end}`) });
+      const slowPiece = pieces.find((key) => {
+        const [start, end] = key.split(':').map(Number);
+        return text.slice(start, end).includes(slow);
+      })!;
+      const result = markdownToDocument(text, { pieceLength: 8, keepAsSource: new Set([slowPiece]) });
+      const kept = result.doc.content.filter((block) => block.attrs?.mdastType === 'keptSource');
+      // The piece is cut where cutting is safe, so it may hold more than the slow line.
+      expect(kept).toHaveLength(1);
+      expect(String(kept[0].attrs?.source)).toContain(slow);
+      expect(result.diagnostics).toContain('一段 Markdown 解析过久，已作为源码块保留。');
+      expect(result.doc.content.at(-1)?.type).toBe('paragraph');
+      expect(documentToMarkdown(result.doc)).toBe(text);
+    }
+  });
 });
