@@ -3,11 +3,12 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 
-const suites = [shellCases(), automationCases(), journeyCases(), servicesCases(), unresponsivePageCases()];
+const suites = [shellCases(), automationCases(), journeyCases(), journalCases(), servicesCases(), unresponsivePageCases()];
 let passed = 0;
 let failed = 0;
 

@@ -35,6 +35,11 @@ export class DocumentSession {
    * what unsaved edits started from. Null for an untitled document.
    */
   diskText: string | null = null;
+  /**
+   * The text was restored from a journal and not edited since. Autosave
+   * leaves it alone: the file stays as it is on disk until the user saves.
+   */
+  restoredUnsaved = false;
   readonly writes = new WriteQueue();
   readonly watch: FileWatch;
   readonly #outside: OutsideChanges;
@@ -93,6 +98,7 @@ export class DocumentSession {
   setMarkdown(text: string): void {
     this.lastEditedAt = Date.now();
     if (text === this.markdown) return;
+    this.restoredUnsaved = false;
     this.markdown = text;
     if (this.saving) this.#editedDuringWrite = true;
     else this.dirty = true;
@@ -202,12 +208,14 @@ export class DocumentSession {
     }
     this.markdown = text;
     this.dirty = true;
+    this.restoredUnsaved = true;
     this.#outside.pending = null;
     this.#deps.editor.setMarkdown(text);
   }
 
   /** Takes `text` as the document as it is on disk, and shows it. */
   #takeClean(text: string): void {
+    this.restoredUnsaved = false;
     this.diskText = this.path ? this.#byteOrderMark + text : null;
     this.markdown = text;
     this.dirty = false;
@@ -238,6 +246,7 @@ export class DocumentSession {
     const newer = this.#editedDuringWrite && this.markdown !== text ? this.markdown : null;
     this.path = target;
     this.diskText = this.#byteOrderMark + text;
+    this.restoredUnsaved = false;
     this.markdown = newer ?? text;
     this.dirty = newer !== null;
     this.lastSavedAt = Date.now();

@@ -12,6 +12,9 @@ import { samePath } from './paths';
 
 export type { JournalContent, JournalEntry } from '../host/commands';
 
+/** What the user is told, and the console says, after the page's own crash. */
+export const PAGE_RECOVERED = '页面意外结束后已重新载入，未保存的修改已恢复';
+
 /** The pause after the last push before the journal is written. */
 export const JOURNAL_PAUSE_MS = 1000;
 
@@ -212,7 +215,8 @@ export class UnsavedJournal {
   async #restoreAtOnce(entry: JournalEntry): Promise<void> {
     try {
       await this.#take(entry);
-      this.#notices.info('页面意外结束后已重新载入，未保存的修改已恢复');
+      this.#notices.info(PAGE_RECOVERED);
+      console.warn(`[quirevale] ${PAGE_RECOVERED}`);
     } catch (error) {
       this.#notices.error(`恢复未保存的修改失败：${errorText(error)}`);
     }

@@ -140,6 +140,22 @@ describe('offering journals back', () => {
     expect(journals.journals.size).toBe(0);
   });
 
+  it('leaves restored text to the user\'s own save: autosave waits for the next edit', async () => {
+    const files = new Map([['/a.md', 'a\n']]);
+    const journals = new JournalFolder();
+    await killedWhileDirty(files, journals, '/a.md', 'a, restored\n');
+    const w = makeWorld({ files, journals });
+    w.session.start();
+    await w.session.open('/a.md');
+    await w.journal.recover('/a.md');
+    await w.journal.restore();
+    await pause(w, 3 * w.settings.value.autosave.intervalMs);
+    expect(files.get('/a.md')).toBe('a\n');
+    w.type('a, restored and edited\n');
+    await pause(w, 2 * w.settings.value.autosave.intervalMs);
+    expect(files.get('/a.md')).toBe('a, restored and edited\n');
+  });
+
   it('says when the file changed on disk since, shows the difference and keeps both reachable', async () => {
     const files = new Map([['/a.md', 'one\ntwo\n']]);
     const journals = new JournalFolder();
