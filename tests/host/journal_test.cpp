@@ -85,6 +85,17 @@ TEST(JournalStore, RefusesIdsThatAreNotTokensWithoutTouchingTheDisk) {
   EXPECT_FALSE(fs::exists(home / "data"));
 }
 
+TEST(JournalStore, NeverWritesThroughALinkPlantedInTheJournalFolder) {
+  TempDir home;
+  fs::create_directories(home / "data/journals");
+  write_bytes(home / "elsewhere.txt", "untouched");
+  fs::create_symlink(home / "elsewhere.txt", home / "data/journals/" + first_id + ".json");
+  JournalStore store(home / "data");
+  EXPECT_EQ(store.write(first_id, std::nullopt, std::nullopt, "secret draft"),
+            "未保存修改的日志不是普通文件：" + home / "data/journals/" + first_id + ".json");
+  EXPECT_EQ(read_bytes(home / "elsewhere.txt"), "untouched");
+}
+
 TEST(JournalStore, TellsWhetherTheFileOnDiskStillHoldsTheBaseText) {
   TempDir home;
   write_bytes(home / "same.md", "one\n");

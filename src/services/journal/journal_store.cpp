@@ -180,6 +180,11 @@ std::optional<std::string> JournalStore::write(const std::string& id, const std:
   std::lock_guard lock(mutex_);
   if (auto failure = claim(id)) return failure;
   const std::string file = journal_path(id);
+  // The safe writer follows a link at the target; a journal never leaves
+  // the journal folder, so anything but a regular file there is refused.
+  struct stat existing {};
+  if (::lstat(file.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode))
+    return "未保存修改的日志不是普通文件：" + file;
   // The safe writer keeps an existing file's permission bits: a first empty
   // file made owner-only keeps every later journal owner-only.
   FileHandle first(::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
