@@ -124,7 +124,7 @@ export class UnsavedJournal {
   /**
    * At start-up: after a crash of the page, restores this window's journal
    * at once; otherwise offers the journals left by runs that did not close
-   * cleanly: the one of `openedPath`, or with no file each in turn.
+   * cleanly: those of `openedPath`, or with no file all of them, each in turn.
    */
   async recover(openedPath: string | null): Promise<void> {
     let entries: JournalEntry[];
@@ -142,7 +142,8 @@ export class UnsavedJournal {
       return;
     }
     const left = entries.filter((entry) => !entry.ownedHere);
-    this.#waiting = openedPath ? left.filter((entry) => samePath(entry.path, openedPath)).slice(0, 1) : left;
+    // Two windows on one file leave two journals: each is offered in turn.
+    this.#waiting = openedPath ? left.filter((entry) => samePath(entry.path, openedPath)) : left;
     this.#offerNext();
   }
 

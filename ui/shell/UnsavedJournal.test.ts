@@ -204,6 +204,23 @@ describe('offering journals back', () => {
     expect(w.session.dirty).toBe(true);
   });
 
+  it('with a file opened, offers only that file\'s journals', async () => {
+    const files = new Map([
+      ['/a.md', 'a\n'],
+      ['/b.md', 'b\n'],
+    ]);
+    const journals = new JournalFolder();
+    await killedWhileDirty(files, journals, '/b.md', 'b, typed\n');
+    await killedWhileDirty(files, journals, '/a.md', 'a, typed\n');
+    const w = makeWorld({ files, journals });
+    await w.session.open('/a.md');
+    await w.journal.recover('/a.md');
+    expect(w.journal.offer?.entry.path).toBe('/a.md');
+    await w.journal.discardOffer();
+    expect(w.journal.offer).toBeNull();
+    expect([...journals.journals.values()].map((j) => j.path)).toEqual(['/b.md']);
+  });
+
   it('opens the journal\'s file when restoring without one open', async () => {
     const files = new Map([['/c.md', 'c\n']]);
     const journals = new JournalFolder();
