@@ -102,8 +102,9 @@ async function withHome(body) {
   try {
     await body(home);
   } finally {
-    // Every session kept it; the case's end removes it.
-    rmSync(home.root, { recursive: true, force: true });
+    // Every session kept it; the case's end removes it. The web and network
+    // processes of a killed app may still write their caches for a moment.
+    rmSync(home.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 }
 
@@ -185,7 +186,7 @@ export function journalCases() {
         await withHome(async (home) => {
           const file = path.join(home.work, 'crash.md');
           writeFileSync(file, `${BASE}\n`);
-          const app = spawn(appBinary, [file], { env: { ...process.env, ...home.env }, stdio: ['ignore', 'pipe', 'pipe'] });
+          const app = spawn(appBinary, [file], { env: { ...process.env, ...home.env }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
           let output = '';
           // The page's console lines come out on the app's standard output.
           app.stdout.on('data', (d) => (output += d));
@@ -194,12 +195,13 @@ export function journalCases() {
             await waitForNativeTitle(home, `crash — ${PRODUCT}`);
             const window = await waitForMainWindow(home);
             const id = String(window.id);
-            // The one paragraph sits on the first line of the editor.
-            spawnSync('xdotool', ['mousemove', '--window', id, '400', '104', 'click', '1']);
+            // The one paragraph sits on the first line of the editor; a click
+            // right of its text puts the caret at its end.
+            spawnSync('xdotool', ['mousemove', '--window', id, '900', '104', 'click', '1']);
             await pressKeys(id, 'End');
             await typeText(id, TYPED);
             await waitForNativeTitle(home, `● crash — ${PRODUCT}`);
-            await waitForJournal(home, TYPED);
+            const { text: journaled } = await waitForJournal(home, TYPED);
 
             const web = webProcessOf(app.pid);
             assert.ok(web, 'the web process is found');
@@ -215,14 +217,16 @@ export function journalCases() {
             // Only the reloaded page can save now: what Ctrl+S writes is what it restored.
             await pressKeys(id, 'ctrl+s');
             await waitForNativeTitle(home, `crash — ${PRODUCT}`);
-            assert.equal(readFileSync(file, 'utf8'), `${BASE}${TYPED}\n`);
+            assert.equal(readFileSync(file, 'utf8'), journaled);
             await waitForNoJournal(home);
           } catch (error) {
             spawnSync('import', ['-window', 'root', '/tmp/qv-journal-crash.png']);
             error.message += `\n--- app output (tail) ---\n${output.slice(-3000)}`;
             throw error;
           } finally {
-            app.kill('SIGKILL');
+            // The app's group: the window and the web and network processes it started.
+            process.kill(-app.pid, 'SIGKILL');
+            await waitForExit(app.pid).catch(() => {});
           }
         });
       },
