@@ -21,6 +21,7 @@ mountApplication(document, {
       takeStartupFile,
       openFile: (path) => services.session.open(path),
       newDocument: () => services.session.newDocument(),
+      recoverUnsaved: (path) => services.journal.recover(path),
       notifyError: (text) => services.notices.error(text),
       installCloseGuard: () => void installCloseGuard(services).catch((error) => console.error(error)),
       isAlive,

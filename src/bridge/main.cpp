@@ -31,7 +31,7 @@ int main(int argc, char** argv) {
   // The server outlives the state: the watcher thread may still emit while the
   // state is torn down.
   qv::JsonLinesServer server(std::cout);
-  qv::AppState state(ready.cache_dir, ready.startup_file);
+  qv::AppState state(ready.cache_dir, ready.startup_file, ready.data_dir);
   qv::CommandTable table = qv::make_bound_command_table();
   qv::TaskPool pool;
   qv::Dispatcher dispatcher(table, qv::CommandContext{state, server}, pool,

@@ -30,6 +30,7 @@ std::vector<Command> git_commands();
 std::vector<Command> diagram_commands();
 std::vector<Command> render_cache_commands();
 std::vector<Command> export_commands();
+std::vector<Command> journal_commands();
 
 /// The complete bridge contract, as both programs serve it: every command,
 /// its arguments, its run mode and its handler.

@@ -16,6 +16,7 @@
 #include "gtk/file_scheme.h"
 #include "gtk/main_thread.h"
 #include "gtk/main_window.h"
+#include "gtk/page_recovery.h"
 #include "gtk/page_scheme.h"
 #include "gtk/script_channel.h"
 #include "gtk/shell_services.h"
@@ -57,7 +58,8 @@ int main(int argc, char** argv) {
   // The transport outlives the state: the watcher thread may still emit while
   // the state is torn down.
   qv::shell::BridgeTransport transport(window.view, window.content);
-  qv::AppState state(ready.cache_dir, ready.startup_file);
+  qv::AppState state(ready.cache_dir, ready.startup_file, ready.data_dir);
+  qv::shell::reload_page_after_crash(window.view, state.page_recovered);
   qv::CommandTable table = qv::make_bound_command_table();
   qv::TaskPool pool;
   qv::Dispatcher dispatcher(table, qv::CommandContext{state, transport}, pool,

@@ -60,6 +60,7 @@ add_library(quirevale_shell STATIC
   src/gtk/main_thread.cpp
   src/gtk/main_window.cpp
   src/gtk/navigation_policy.cpp
+  src/gtk/page_recovery.cpp
   src/gtk/page_scheme.cpp
   src/gtk/scheme_response.cpp
   src/gtk/script_channel.cpp

@@ -8,7 +8,8 @@ namespace qv {
 Result<HostSetup> prepare_host(const std::vector<std::string>& argv) {
   auto dirs = current_app_dirs();
   if (auto* failure = std::get_if<Failure>(&dirs)) return Failure{"无法定位应用缓存目录: " + failure->message};
-  return HostSetup{std::get<AppDirs>(dirs).cache_dir, startup_file_from_arguments(argv)};
+  auto& found = std::get<AppDirs>(dirs);
+  return HostSetup{found.cache_dir, found.data_dir, startup_file_from_arguments(argv)};
 }
 
 std::string startup_failure_line(const std::string& description) {

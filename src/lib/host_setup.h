@@ -10,11 +10,12 @@ namespace qv {
 /// What the set-up step resolves before any window shows.
 struct HostSetup {
   std::string cache_dir;
+  std::string data_dir;
   std::optional<std::string> startup_file;
 };
 
-/// Resolves the cache directory and the start-up file; answers the failure
-///  ("无法定位应用缓存目录: …") when the cache directory is unknown.
+/// Resolves the cache and data directories and the start-up file; answers the
+/// failure ("无法定位应用缓存目录: …") when the cache directory is unknown.
 Result<HostSetup> prepare_host(const std::vector<std::string>& argv);
 
 /// The line a failed start-up prints on standard error.

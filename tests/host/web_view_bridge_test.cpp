@@ -37,7 +37,7 @@ bool run_loop_until(const std::function<bool()>& done, std::chrono::seconds limi
 class BridgedView {
  public:
   BridgedView()
-      : state_(dir_.path(), std::nullopt), table_(make_bound_command_table()),
+      : state_(dir_.path(), std::nullopt, dir_ / "data"), table_(make_bound_command_table()),
         window_(gtk_offscreen_window_new()),
         content_(GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
         view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), nullptr))),

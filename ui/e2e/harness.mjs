@@ -62,7 +62,8 @@ export function isolatedHome() {
 /**
  * Starts WebKitWebDriver and a session on the app. `appArgs` follow
  * --automation on the app's command line (left out with automation: false). Answers { driver, home, output,
- * close }; `output` collects the app's and the driver's standard error.
+ * close }; `output` collects the app's and the driver's standard error; `close({ keepHome: true })` ends
+ * the session but keeps HOME for another start.
  */
 const liveDrivers = new Set();
 
@@ -90,7 +91,8 @@ export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv =
   child.stdout.on('data', (d) => (output.text += d));
   child.stderr.on('data', (d) => (output.text += d));
   let driver;
-  const close = async () => {
+  // `keepHome` leaves the folders for a next start on the same HOME.
+  const close = async ({ keepHome = false } = {}) => {
     try {
       await driver?.quit();
     } catch {
@@ -102,7 +104,7 @@ export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv =
       // already ended
     }
     liveDrivers.delete(child.pid);
-    rmSync(home.root, { recursive: true, force: true });
+    if (!keepHome) rmSync(home.root, { recursive: true, force: true });
   };
   try {
     await waitForPort(port, child, 20000);

@@ -3,6 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
@@ -12,6 +13,7 @@ const suites = [
   shellCases(),
   automationCases(),
   journeyCases(),
+  journalCases(),
   largeDocumentCases(),
   servicesCases(),
   unresponsivePageCases(),

@@ -102,6 +102,16 @@ describe('desktop mode wrappers', () => {
     ['clearCache', () => commands.clearCache(), 'clear_cache', {}],
     ['exportHtml', () => commands.exportHtml('<p/>', '/o.html'), 'export_html', { html: '<p/>', outputPath: '/o.html' }],
     ['exportPdf', () => commands.exportPdf('<p/>', '/o.pdf'), 'export_pdf', { html: '<p/>', outputPath: '/o.pdf' }],
+    [
+      'writeJournal',
+      () => commands.writeJournal('0123456789abcdef0123456789abcdef', null, null, '草稿'),
+      'write_journal',
+      { id: '0123456789abcdef0123456789abcdef', path: null, baseHash: null, text: '草稿' },
+    ],
+    ['removeJournal', () => commands.removeJournal('0123456789abcdef0123456789abcdef'), 'remove_journal', { id: '0123456789abcdef0123456789abcdef' }],
+    ['listJournals', () => commands.listJournals(), 'list_journals', {}],
+    ['readJournal', () => commands.readJournal('0123456789abcdef0123456789abcdef'), 'read_journal', { id: '0123456789abcdef0123456789abcdef' }],
+    ['takePageRecovery', () => commands.takePageRecovery(), 'take_page_recovery', {}],
   ];
 
   it.each(cases)('%s sends exactly its keys', async (_name, call, cmd, args) => {
@@ -164,6 +174,9 @@ describe('preview mode', () => {
     ['saveImageBytes', () => commands.saveImageBytes([1], '/p', 'a', 'png'), imageRefusal],
     ['copyImageToAssets', () => commands.copyImageToAssets('/s', '/p', 'a'), imageRefusal],
     ['imageDimensions', () => commands.imageDimensions('/i'), imageRefusal],
+    ['writeJournal', () => commands.writeJournal('j', null, null, 't'), refusal('保存未保存修改的日志')],
+    ['removeJournal', () => commands.removeJournal('j'), refusal('删除未保存修改的日志')],
+    ['readJournal', () => commands.readJournal('j'), refusal('读取未保存修改的日志')],
   ];
 
   it.each(refused)('%s refuses at once', async (_name, call, message) => {
@@ -176,6 +189,8 @@ describe('preview mode', () => {
     ['getCacheSize', () => commands.getCacheSize(), { entries: 0, bytes: 0 }],
     ['clearCache', () => commands.clearCache(), { entries: 0, bytes: 0 }],
     ['detectDiagramTools', () => commands.detectDiagramTools('/bin/mmdc'), { mmdc: null }],
+    ['listJournals', () => commands.listJournals(), []],
+    ['takePageRecovery', () => commands.takePageRecovery(), false],
   ];
 
   it.each(fallbacks)('%s answers its fallback', async (_name, call, value) => {

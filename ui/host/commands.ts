@@ -76,6 +76,24 @@ export interface FileRemovedEvent {
   path: string;
 }
 
+/** How a journal's file compares with the text its edits started from. */
+export type JournalDisk = 'untitled' | 'same' | 'changed' | 'missing';
+
+/** A journal of unsaved edits, as the list shows it: never its text. */
+export interface JournalEntry {
+  id: string;
+  path: string | null;
+  baseHash: string | null;
+  savedMs: number;
+  disk: JournalDisk;
+  /** This window's own journal (its page was loaded again after a crash). */
+  ownedHere: boolean;
+}
+
+export interface JournalContent extends JournalEntry {
+  text: string;
+}
+
 /** The configured asset folder name, trimmed; "assets" when blank. */
 export function assetDirNameArg(configured: string | null | undefined): string {
   const trimmed = (configured ?? '').trim();
@@ -122,6 +140,11 @@ export const HOST_COMMANDS = {
   clear_cache: [],
   export_html: ['html', 'outputPath'],
   export_pdf: ['html', 'outputPath'],
+  write_journal: ['id', 'path', 'baseHash', 'text'],
+  remove_journal: ['id'],
+  list_journals: [],
+  read_journal: ['id'],
+  take_page_recovery: [],
 } as const satisfies Record<string, readonly string[]>;
 
 export type HostCommand = keyof typeof HOST_COMMANDS;
@@ -250,4 +273,29 @@ export function exportHtml(html: string, outputPath: string): Promise<null> {
 
 export function exportPdf(html: string, outputPath: string): Promise<PdfExportResult> {
   return call('export_pdf', { html, outputPath });
+}
+
+export function writeJournal(id: string, path: string | null, baseHash: string | null, text: string): Promise<null> {
+  return call('write_journal', { id, path, baseHash, text });
+}
+
+export function removeJournal(id: string): Promise<null> {
+  return call('remove_journal', { id });
+}
+
+/** Journals left by windows that are gone, and this window's own; preview mode keeps none. */
+export async function listJournals(): Promise<JournalEntry[]> {
+  if (!isDesktop()) return [];
+  return call('list_journals', {});
+}
+
+/** One journal with its text; the window takes it over. */
+export function readJournal(id: string): Promise<JournalContent> {
+  return call('read_journal', { id });
+}
+
+/** True once after the page was loaded again because its web process died. */
+export async function takePageRecovery(): Promise<boolean> {
+  if (!isDesktop()) return false;
+  return call('take_page_recovery', {});
 }

@@ -21,6 +21,9 @@ export const COMMAND_ACTIONS: Readonly<Record<string, string>> = {
   render_mermaid: '调用 Mermaid 渲染器',
   get_cached_render: '读取渲染缓存',
   put_cached_render: '写入渲染缓存',
+  write_journal: '保存未保存修改的日志',
+  remove_journal: '删除未保存修改的日志',
+  read_journal: '读取未保存修改的日志',
 };
 
 /** Action words of the window shell's pickers. */

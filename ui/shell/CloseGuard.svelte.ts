@@ -14,9 +14,12 @@ export class CloseGuard {
   saving = $state(false);
   private answer: ((choice: CloseChoice) => void) | null = null;
   private readonly session: CloseGuardSession;
+  private readonly discardUnsaved: () => Promise<void>;
 
-  constructor(session: CloseGuardSession) {
+  /** `discardUnsaved` runs when the user closes without saving, before the window may close. */
+  constructor(session: CloseGuardSession, discardUnsaved: () => Promise<void> = async () => {}) {
     this.session = session;
+    this.discardUnsaved = discardUnsaved;
   }
 
   /** True when the window may close. */
@@ -24,7 +27,10 @@ export class CloseGuard {
     while (this.session.dirty) {
       const choice = await this.ask();
       if (choice === 'cancel') return false;
-      if (choice === 'discard') return true;
+      if (choice === 'discard') {
+        await this.discardUnsaved().catch((error) => console.error('[quirevale] 丢弃未保存的修改：', error));
+        return true;
+      }
       this.saving = true;
       try {
         await this.session.save();

@@ -30,6 +30,16 @@ export class DocumentSession {
   readonly directory = $derived(this.path ? parentDir(this.path) : null);
 
   lastEditedAt = 0;
+  /**
+   * The file's whole text as last read or written, byte-order mark included:
+   * what unsaved edits started from. Null for an untitled document.
+   */
+  diskText: string | null = null;
+  /**
+   * The text was restored from a journal and not edited since. Autosave
+   * leaves it alone: the file stays as it is on disk until the user saves.
+   */
+  restoredUnsaved = false;
   readonly writes = new WriteQueue();
   readonly watch: FileWatch;
   readonly #outside: OutsideChanges;
@@ -88,6 +98,7 @@ export class DocumentSession {
   setMarkdown(text: string): void {
     this.lastEditedAt = Date.now();
     if (text === this.markdown) return;
+    this.restoredUnsaved = false;
     this.markdown = text;
     if (this.saving) this.#editedDuringWrite = true;
     else this.dirty = true;
@@ -180,8 +191,32 @@ export class DocumentSession {
     this.#outside.dismiss();
   }
 
+  /**
+   * Takes text left unsaved by an earlier run as the document's current,
+   * unsaved text: the editor shows it and the document is dirty; nothing is
+   * written. `path` is the file it belongs to (null for an untitled draft);
+   * when it is not the open file, it becomes the document's path without a
+   * read, as a file that is gone would.
+   */
+  takeUnsaved(path: string | null, text: string): void {
+    if (!samePath(path, this.path)) {
+      this.watch.detach();
+      this.path = path;
+      this.#byteOrderMark = '';
+      this.diskText = null;
+      if (path) this.watch.attach(path);
+    }
+    this.markdown = text;
+    this.dirty = true;
+    this.restoredUnsaved = true;
+    this.#outside.pending = null;
+    this.#deps.editor.setMarkdown(text);
+  }
+
   /** Takes `text` as the document as it is on disk, and shows it. */
   #takeClean(text: string): void {
+    this.restoredUnsaved = false;
+    this.diskText = this.path ? this.#byteOrderMark + text : null;
     this.markdown = text;
     this.dirty = false;
     this.lastSavedAt = Date.now();
@@ -210,6 +245,8 @@ export class DocumentSession {
     // written: it must stay unsaved, or closing the window would lose it.
     const newer = this.#editedDuringWrite && this.markdown !== text ? this.markdown : null;
     this.path = target;
+    this.diskText = this.#byteOrderMark + text;
+    this.restoredUnsaved = false;
     this.markdown = newer ?? text;
     this.dirty = newer !== null;
     this.lastSavedAt = Date.now();

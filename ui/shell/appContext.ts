@@ -10,6 +10,7 @@ import type { DocumentSession } from './DocumentSession.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Notices } from './Notices.svelte';
 import type { UiPanels } from './UiPanels.svelte';
+import type { UnsavedJournal } from './UnsavedJournal.svelte';
 import type { WindowTitle } from './WindowTitle.svelte';
 import type { Workspace } from './Workspace.svelte';
 
@@ -40,6 +41,7 @@ export interface AppServices {
   settings: FrameSettings;
   panels: UiPanels;
   closeGuard: CloseGuard;
+  journal: UnsavedJournal;
   host: FrameHost;
   /** The page's action table and what its actions act on. */
   actions: readonly Action[];

@@ -19,6 +19,7 @@ import { GitStore, type GitHost } from './GitStore.svelte';
 import { Notices } from './Notices.svelte';
 import { settingsStore } from './SettingsStore.svelte';
 import { UiPanels } from './UiPanels.svelte';
+import { sha256Hex, UnsavedJournal, type JournalHost } from './UnsavedJournal.svelte';
 import { WindowTitle } from './WindowTitle.svelte';
 import { Workspace } from './Workspace.svelte';
 
@@ -35,6 +36,18 @@ export function pageSessionHost(): SessionHost {
     openPicker: (options) => shell.openFileDialog(options),
     savePicker: (options) => shell.saveFileDialog(options),
     confirm: (message) => shell.confirmDialog(message),
+  };
+}
+
+export function pageJournalHost(): JournalHost {
+  return {
+    writeJournal: async (id, path, baseHash, text) => void (await commands.writeJournal(id, path, baseHash, text)),
+    removeJournal: async (id) => void (await commands.removeJournal(id)),
+    listJournals: commands.listJournals,
+    readJournal: commands.readJournal,
+    takePageRecovery: commands.takePageRecovery,
+    readFile: commands.readFile,
+    fingerprint: sha256Hex,
   };
 }
 
@@ -76,6 +89,7 @@ export function createAppServices(): AppServices {
     workspace,
     git,
   });
+  const journal = new UnsavedJournal(session, pageJournalHost(), notices);
   const actionContext: ActionContext = { controller, session, workspace, panels, settings, notices };
   const openSession = session;
   return {
@@ -87,7 +101,8 @@ export function createAppServices(): AppServices {
     controller,
     settings,
     panels,
-    closeGuard: new CloseGuard(session),
+    closeGuard: new CloseGuard(session, () => journal.discard()),
+    journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
     actions: PAGE_ACTIONS,
     actionContext,
@@ -107,7 +122,10 @@ export function createAppServices(): AppServices {
 export function startAppServices(services: AppServices): () => void {
   services.session.start();
   services.title.start();
+  // Preview mode has no journal: the page keeps nothing outside the browser.
+  if (isDesktop()) services.journal.start();
   return () => {
+    services.journal.stop();
     services.session.stop();
     services.title.stop();
     services.git.stop();

@@ -8,6 +8,7 @@ function deps(overrides: Partial<StartupDeps> = {}) {
     takeStartupFile: async () => null,
     openFile: async (path) => void log.push(`open ${path}`),
     newDocument: () => void log.push('new'),
+    recoverUnsaved: async (path) => void log.push(`recover ${path}`),
     notifyError: (text) => void log.push(`error ${text}`),
     installCloseGuard: () => void log.push('guard'),
     isAlive: () => true,
@@ -20,14 +21,14 @@ describe('start-up', () => {
   it('loads settings, opens the start-up file, then installs the close guard', async () => {
     const { deps: d, log } = deps({ takeStartupFile: async () => '/a.md' });
     expect(await runStartup(d)).toBe(true);
-    expect(log).toEqual(['settings', 'open /a.md', 'guard']);
+    expect(log).toEqual(['settings', 'open /a.md', 'recover /a.md', 'guard']);
   });
 
   it('starts untitled without a file or when the query fails', async () => {
     for (const take of [async () => null, async () => Promise.reject('boom')]) {
       const { deps: d, log } = deps({ takeStartupFile: take });
       await runStartup(d);
-      expect(log).toEqual(['settings', 'new', 'guard']);
+      expect(log).toEqual(['settings', 'new', 'recover null', 'guard']);
     }
   });
 
@@ -37,7 +38,13 @@ describe('start-up', () => {
       openFile: async () => Promise.reject(new Error('kaputt')),
     });
     await runStartup(d);
-    expect(log).toEqual(['settings', 'new', 'error 打开启动文件失败：kaputt', 'guard']);
+    expect(log).toEqual(['settings', 'new', 'error 打开启动文件失败：kaputt', 'recover null', 'guard']);
+  });
+
+  it('shows the frame even when recovering unsaved edits fails', async () => {
+    const { deps: d, log } = deps({ recoverUnsaved: async () => Promise.reject(new Error('no journal folder')) });
+    expect(await runStartup(d)).toBe(true);
+    expect(log).toEqual(['settings', 'new', 'guard']);
   });
 
   it('stops when the root was taken down while waiting', async () => {

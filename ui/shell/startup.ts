@@ -8,6 +8,8 @@ export interface StartupDeps {
   takeStartupFile(): Promise<string | null>;
   openFile(path: string): Promise<void>;
   newDocument(): void;
+  /** Offers (or after a crash of the page, restores) unsaved edits an earlier run left for `openedPath` or, with none, any. */
+  recoverUnsaved(openedPath: string | null): Promise<void>;
   notifyError(text: string): void;
   installCloseGuard(): void;
   /** False once the application root has been taken down. */
@@ -24,9 +26,11 @@ export async function runStartup(deps: StartupDeps): Promise<boolean> {
   } catch {
     path = null;
   }
+  let opened: string | null = null;
   if (path) {
     try {
       await deps.openFile(path);
+      opened = path;
     } catch (error) {
       deps.newDocument();
       deps.notifyError(`打开启动文件失败：${errorText(error)}`);
@@ -34,6 +38,8 @@ export async function runStartup(deps: StartupDeps): Promise<boolean> {
   } else {
     deps.newDocument();
   }
+  if (!deps.isAlive()) return false;
+  await deps.recoverUnsaved(opened).catch((error) => console.error('[quirevale] 恢复未保存的修改：', error));
   if (!deps.isAlive()) return false;
   deps.installCloseGuard();
   return true;

@@ -9,6 +9,8 @@ export interface AutosaveDocument {
   /** A read or write is in progress. */
   readonly busy: boolean;
   readonly lastEditedAt: number;
+  /** The text was restored from a journal and not edited since: only the user saves it. */
+  readonly restoredUnsaved: boolean;
 }
 
 export class Autosave {
@@ -39,7 +41,7 @@ export class Autosave {
   async check(): Promise<void> {
     const { enabled, intervalMs } = this.#policy();
     const doc = this.#document;
-    if (!enabled || !doc.path || doc.busy || !doc.dirty) return;
+    if (!enabled || !doc.path || doc.busy || !doc.dirty || doc.restoredUnsaved) return;
     if (Date.now() - doc.lastEditedAt < intervalMs) return;
     await this.#write();
   }

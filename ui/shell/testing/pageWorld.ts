@@ -4,8 +4,10 @@ import { afterEach, beforeEach, vi } from 'vitest';
 import { DocumentSession } from '../DocumentSession.svelte';
 import { GitStore, type GitStatus } from '../GitStore.svelte';
 import { Notices } from '../Notices.svelte';
+import { UnsavedJournal } from '../UnsavedJournal.svelte';
 import { WindowTitle } from '../WindowTitle.svelte';
 import { Workspace } from '../Workspace.svelte';
+import { JournalFolder, type WindowJournalHost } from './journalFolder';
 
 type Listener = (payload: { path: string }) => void;
 
@@ -35,8 +37,10 @@ function stopWorlds(): void {
   for (const stop of running.splice(0)) stop();
 }
 
-export function makeWorld(options: { desktop?: boolean } = {}) {
-  const files = new Map<string, string>();
+export function makeWorld(
+  options: { desktop?: boolean; files?: Map<string, string>; journals?: JournalFolder; journalHost?: WindowJournalHost } = {},
+) {
+  const files = options.files ?? new Map<string, string>();
   const calls: string[] = [];
   const listeners = new Map<string, Listener>();
   const answers = {
@@ -142,7 +146,12 @@ export function makeWorld(options: { desktop?: boolean } = {}) {
     setWindowTitle: async (text: string) => void calls.push(`title ${text}`),
   });
   title.start();
+  const journalFolder = options.journals ?? new JournalFolder();
+  const journalHost = options.journalHost ?? journalFolder.hostFor(files);
+  const journal = new UnsavedJournal(session, journalHost, notices);
+  journal.start();
   running.push(() => {
+    journal.stop();
     title.stop();
     session.stop();
     git.stop();
@@ -155,5 +164,26 @@ export function makeWorld(options: { desktop?: boolean } = {}) {
     else pendingEdit = text;
   };
   const emit = (event: string, path: string) => listeners.get(event)?.({ path });
-  return { session, notices, workspace, git, title, files, calls, answers, settings, type, emit, editorText: () => editorText };
+  return {
+    session,
+    notices,
+    workspace,
+    git,
+    title,
+    journal,
+    journalFolder,
+    journalHost,
+    /** The window's process ends: the host's locks go with it. */
+    die: () => {
+      journal.stop();
+      journalHost.die();
+    },
+    files,
+    calls,
+    answers,
+    settings,
+    type,
+    emit,
+    editorText: () => editorText,
+  };
 }
