@@ -6,7 +6,7 @@
 // Run under a display with a built window program:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session node bench/keystroke-frame.mjs [build-dir] [keys] [sizes in KB] [policies]
 // e.g. node bench/keystroke-frame.mjs build 30 50,200,1024 always,never
-import { readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +22,7 @@ const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 
 const { mainWindow } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
 const { writeSettings, PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
 const { By } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
+const { readmeSample, processStartMs } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const END_MARKER = 'Benchmark end marker paragraph.';
 
@@ -29,44 +30,6 @@ const percentile = (xs, p) => {
   const s = [...xs].sort((a, b) => a - b);
   return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
 };
-
-/** README files of the page's npm packages, in path order, repeated up to `bytes`. */
-function sampleDocument(bytes) {
-  const texts = [];
-  const seen = new Set();
-  const visit = (dir) => {
-    for (const name of readdirSync(dir).sort()) {
-      if (name === '.bin' || name === '.cache' || name === '.vite') continue;
-      const full = path.join(dir, name);
-      const stat = statSync(full, { throwIfNoEntry: false });
-      if (!stat) continue;
-      if (stat.isDirectory()) visit(full);
-      else if (/^readme.*\.md$/i.test(name) && stat.size > 0) {
-        const text = readFileSync(full, 'utf8').trim();
-        if (text && !seen.has(text)) seen.add(text) && texts.push(text);
-      }
-    }
-  };
-  visit(path.join(root, 'ui', 'node_modules'));
-  const parts = [];
-  let total = 0;
-  while (total < bytes) {
-    for (const text of texts) {
-      parts.push(text);
-      total += Buffer.byteLength(text) + 2;
-      if (total >= bytes) break;
-    }
-  }
-  parts.push(END_MARKER);
-  return `${parts.join('\n\n')}\n`;
-}
-
-function processStartMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const bootSeconds = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
-  return bootSeconds * 1000 + (Number(fields[19]) * 1000) / 100;
-}
 
 const SHOWN = `
   const prose = document.querySelector(arguments[0]);
@@ -83,7 +46,7 @@ const FRAME_PROBE = `
 async function measure(sizeKb, policy) {
   const home = isolatedHome();
   const file = path.join(home.work, 'bench.md');
-  writeFileSync(file, sampleDocument(sizeKb * 1024));
+  writeFileSync(file, readmeSample(sizeKb * 1024, END_MARKER).text);
   writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
   const app = await startApp({ home, appArgs: [file], extraEnv: { QUIREVALE_HARDWARE_ACCELERATION: policy } });
   try {

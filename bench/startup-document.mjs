@@ -7,7 +7,7 @@
 // With BENCH_LF=1 every CR LF of the sample becomes LF (several READMEs mix
 // both), to tell costs that come from mixed line endings apart.
 import { spawn } from 'node:child_process';
-import { readdirSync, readFileSync, statSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -22,6 +22,7 @@ const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 
 const { mainWindow, nativeTitle, waitForNativeTitle } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
 const { pressCtrl, writeSettings, PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
 const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
+const { readmeSample, processStartMs } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const TARGET_BYTES = 1024 * 1024;
 const END_MARKER = 'Benchmark end marker paragraph.';
@@ -32,50 +33,10 @@ const median = (xs) => {
   return s.length % 2 ? s[(s.length - 1) / 2] : (s[s.length / 2 - 1] + s[s.length / 2]) / 2;
 };
 
-/** README files shipped in the page's npm packages, in path order, repeated up to about 1 MB. */
+/** About 1 MB of README text; with BENCH_LF=1 every CR LF becomes LF (several READMEs mix both). */
 function benchmarkDocument() {
-  const found = [];
-  const visit = (dir) => {
-    for (const name of readdirSync(dir).sort()) {
-      if (name === '.bin' || name === '.cache' || name === '.vite') continue;
-      const full = path.join(dir, name);
-      const stat = statSync(full, { throwIfNoEntry: false });
-      if (!stat) continue;
-      if (stat.isDirectory()) visit(full);
-      else if (/^readme.*\.md$/i.test(name) && stat.size > 0) found.push(full);
-    }
-  };
-  visit(path.join(root, 'ui', 'node_modules'));
-  const seen = new Set();
-  const texts = [];
-  for (const file of found) {
-    const text = readFileSync(file, 'utf8').trim();
-    if (text && !seen.has(text)) {
-      seen.add(text);
-      texts.push(text);
-    }
-  }
-  const parts = [];
-  let bytes = 0;
-  while (bytes < TARGET_BYTES) {
-    for (const text of texts) {
-      parts.push(text);
-      bytes += Buffer.byteLength(text) + 2;
-      if (bytes >= TARGET_BYTES) break;
-    }
-  }
-  parts.push(END_MARKER);
-  const text = `${parts.join('\n\n')}\n`;
-  return { text: process.env.BENCH_LF === '1' ? text.replace(/\r\n/g, '\n') : text, files: texts.length };
-}
-
-/** Wall-clock start of a process, from /proc (10 ms resolution). */
-function processStartMs(pid) {
-  const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-  const startTicks = Number(fields[19]);
-  const bootSeconds = Number(/^btime (\d+)$/m.exec(readFileSync('/proc/stat', 'utf8'))[1]);
-  return bootSeconds * 1000 + (startTicks * 1000) / 100;
+  const { text, files } = readmeSample(TARGET_BYTES, END_MARKER);
+  return { text: process.env.BENCH_LF === '1' ? text.replace(/\r\n/g, '\n') : text, files };
 }
 
 // Installed in the page as soon as scripts run there: notes the wall-clock

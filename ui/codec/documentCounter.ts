@@ -1,5 +1,6 @@
 import type { DocumentStats } from './types';
 import { documentStats } from './read/documentStats';
+import { startWorker } from './startWorker';
 
 type Waiter = (stats: DocumentStats) => void;
 
@@ -52,20 +53,13 @@ export class DocumentCounter {
 
   #ensureWorker(): Worker | null {
     if (this.#worker || this.#workerFailed) return this.#worker;
-    if (typeof Worker === 'undefined') {
-      this.#workerFailed = true;
-      return null;
-    }
-    try {
-      const worker = new Worker(new URL('./countWorker.ts', import.meta.url), { type: 'module' });
-      worker.onmessage = (event: MessageEvent<{ stats: DocumentStats }>) => this.#finish(event.data.stats);
-      worker.onerror = (event) => this.#fallBack(event);
-      this.#worker = worker;
-      return worker;
-    } catch (error) {
-      this.#fallBack(error);
-      return null;
-    }
+    this.#worker = startWorker<{ stats: DocumentStats }>(
+      () => new Worker(new URL('./countWorker.ts', import.meta.url), { type: 'module' }),
+      (reply) => this.#finish(reply.stats),
+      (reason) => this.#fallBack(reason),
+    );
+    this.#workerFailed = this.#worker === null;
+    return this.#worker;
   }
 
   /** Counts in the page from now on; the text being counted is counted again there. */

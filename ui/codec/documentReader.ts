@@ -1,4 +1,5 @@
 import { markdownToDocument } from './read/markdownToDocument';
+import { startWorker } from './startWorker';
 import type { ParseResult } from './types';
 
 /**
@@ -128,20 +129,13 @@ export class WorkerDocumentReader implements DocumentReader {
 
   #ensureWorker(): Worker | null {
     if (this.#worker || this.#workerFailed) return this.#worker;
-    if (typeof Worker === 'undefined') {
-      this.#workerFailed = true;
-      return null;
-    }
-    try {
-      const worker = new Worker(new URL('./readWorker.ts', import.meta.url), { type: 'module' });
-      worker.onmessage = (event: MessageEvent<WorkerReply>) => this.#onReply(event.data);
-      worker.onerror = (event) => this.#fallBack(event);
-      this.#worker = worker;
-      return worker;
-    } catch (error) {
-      this.#fallBack(error);
-      return null;
-    }
+    this.#worker = startWorker<WorkerReply>(
+      () => new Worker(new URL('./readWorker.ts', import.meta.url), { type: 'module' }),
+      (reply) => this.#onReply(reply),
+      (reason) => this.#fallBack(reason),
+    );
+    this.#workerFailed = this.#worker === null;
+    return this.#worker;
   }
 
   /** Reads in the page from now on; the read that was running is read there. */
