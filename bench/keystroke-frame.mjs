@@ -1,12 +1,15 @@
 // The real window, per document size and compositing policy:
-//   process start → the document's last block drawn, and
-//   keystroke → the frame that shows it (p50 / p95), typing at the top.
+//   process start → the document's last block drawn;
+//   keystroke → the frame that shows it (p50 / p95), typing at the top, in a
+//   paragraph in the middle, and at the end (Ctrl+End);
+//   the longest frame while scrolling from the top to the bottom, a screen a
+//   frame; the web process's resident memory at the end.
 // A keystroke's frame ends when the first timer after the next animation
 // frame runs: the page's one thread has then drawn the change.
 // Run under a display with a built window program:
 //   xvfb-run -a -s "-screen 0 1600x1000x24" dbus-run-session node bench/keystroke-frame.mjs [build-dir] [keys] [sizes in KB] [policies]
 // e.g. node bench/keystroke-frame.mjs build 30 50,200,1024 always,never
-import { writeFileSync } from 'node:fs';
+import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -21,7 +24,7 @@ process.env.NO_AT_BRIDGE = '1';
 const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
 const { mainWindow } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
 const { writeSettings, PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
-const { By } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
+const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
 const { readmeSample, processStartMs } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const END_MARKER = 'Benchmark end marker paragraph.';
@@ -38,10 +41,71 @@ const SHOWN = `
 
 const FRAME_PROBE = `
   window.__qvFrames = [];
-  addEventListener('keydown', () => {
-    const from = performance.now();
-    requestAnimationFrame(() => setTimeout(() => window.__qvFrames.push(performance.now() - from), 0));
-  }, { capture: true });`;
+  if (!window.__qvProbing) {
+    window.__qvProbing = true;
+    addEventListener('keydown', () => {
+      const from = performance.now();
+      requestAnimationFrame(() => setTimeout(() => window.__qvFrames.push(performance.now() - from), 0));
+    }, { capture: true });
+  }`;
+
+// The editor's scrolling area, and the drawn top-level block at its middle.
+const AREA = `document.querySelector(arguments[0]).closest('[class*=qv-editor-area]')`;
+const BLOCK_AT_MIDDLE = `
+  const area = ${AREA};
+  const box = area.getBoundingClientRect();
+  for (let dy = 0; dy < box.height / 2; dy += 20) {
+    const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2 + dy);
+    const block = hit && hit.closest(arguments[0] + ' > :not(.qv-deferred-blocks)');
+    if (block) return block;
+  }
+  return null;`;
+
+// Scrolls from the top to the bottom a screen per frame, for at most two
+// minutes; answers the longest frame, and how far it got when time ran out.
+const SCROLL_THROUGH = `
+  const done = arguments[arguments.length - 1];
+  const area = ${AREA};
+  area.scrollTop = 0;
+  const until = performance.now() + 120000;
+  let last = performance.now();
+  let longest = 0;
+  const step = () => {
+    const now = performance.now();
+    longest = Math.max(longest, now - last);
+    last = now;
+    const reached = (area.scrollTop + area.clientHeight) / area.scrollHeight;
+    if (reached >= 0.999) return done(Math.round(longest) + ' ms');
+    if (now > until) return done(Math.round(longest) + ' ms (' + Math.round(reached * 100) + '% in 120 s)');
+    area.scrollTop += area.clientHeight;
+    requestAnimationFrame(step);
+  };
+  requestAnimationFrame(() => { last = performance.now(); requestAnimationFrame(step); });`;
+
+/** Resident memory of the window's web process, in MB. */
+function webProcessMb(windowPid) {
+  for (const entry of readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    const stat = readFileSync(`/proc/${entry}/stat`, 'utf8');
+    const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+    const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+    if (parent !== windowPid || !name.startsWith('WebKitWebProc')) continue;
+    const rss = /VmRSS:\s+(\d+) kB/.exec(readFileSync(`/proc/${entry}/status`, 'utf8'));
+    return rss ? Math.round(Number(rss[1]) / 1024) : null;
+  }
+  return null;
+}
+
+async function typeKeys(driver) {
+  await driver.executeScript(FRAME_PROBE);
+  for (let i = 0; i < keys; i += 1) {
+    await driver.actions().sendKeys('x').perform();
+    await sleep(150);
+  }
+  await sleep(1000);
+  const frames = await driver.executeScript('return window.__qvFrames');
+  return `${Math.round(percentile(frames, 50))} / ${Math.round(percentile(frames, 95))}`;
+}
 
 async function measure(sizeKb, policy) {
   const home = isolatedHome();
@@ -49,37 +113,47 @@ async function measure(sizeKb, policy) {
   writeFileSync(file, readmeSample(sizeKb * 1024, END_MARKER).text);
   writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
   const app = await startApp({ home, appArgs: [file], extraEnv: { QUIREVALE_HARDWARE_ACCELERATION: policy } });
+  const { driver } = app;
+  // Scrolling through a large file draws all of it, a step at a time.
+  await driver.manage().setTimeouts({ script: 900000 });
   try {
     const window = await waitFor(() => mainWindow(home), { timeoutMs: 60000, what: 'the main window' });
     const startedAt = processStartMs(window.pid);
-    await waitFor(() => app.driver.executeScript(SHOWN, PROSE, END_MARKER), {
-      timeoutMs: 600000,
+    await waitFor(() => driver.executeScript(SHOWN, PROSE, END_MARKER), {
+      timeoutMs: 900000,
       what: 'the document in the editor',
     });
     const shownMs = Date.now() - startedAt;
     await sleep(2000);
-    await app.driver.findElement(By.css(`${PROSE} > :first-child`)).click();
-    await app.driver.executeScript(FRAME_PROBE);
-    for (let i = 0; i < keys; i += 1) {
-      await app.driver.actions().sendKeys('x').perform();
-      await sleep(150);
+    await driver.findElement(By.css(`${PROSE} > :first-child`)).click();
+    const top = await typeKeys(driver);
+    await driver.executeScript(`const area = ${AREA}; area.scrollTop = (area.scrollHeight - area.clientHeight) / 2;`, PROSE);
+    await sleep(2000);
+    const middleBlock = await driver.executeScript(BLOCK_AT_MIDDLE, PROSE);
+    let middle = 'no block at the middle';
+    if (middleBlock) {
+      await middleBlock.click();
+      middle = await typeKeys(driver);
     }
+    await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
     await sleep(1000);
-    const frames = await app.driver.executeScript('return window.__qvFrames');
-    return { shownMs, p50: percentile(frames, 50), p95: percentile(frames, 95), count: frames.length };
+    const end = await typeKeys(driver);
+    const scrollMs = await driver.executeAsyncScript(SCROLL_THROUGH, PROSE);
+    return { shownMs, top, middle, end, scrollMs, memoryMb: webProcessMb(window.pid) };
   } finally {
     await app.close();
   }
 }
 
 console.log(`machine: ${os.cpus().length} cores, load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-console.log('| size | compositing | start → shown | keystroke → frame p50 / p95 (keys) |');
-console.log('|---|---|---|---|');
+console.log(`| size | compositing | start → shown | keystroke → frame p50 / p95, ms (${keys} keys): top | middle | end | longest frame scrolling top → bottom | web process memory |`);
+console.log('|---|---|---|---|---|---|---|---|');
 for (const sizeKb of sizesKb) {
   for (const policy of policies) {
     const r = await measure(sizeKb, policy);
-    const f = (ms) => `${Math.round(ms)} ms`;
-    console.log(`| ${sizeKb} KB | ${policy} | ${f(r.shownMs)} | ${f(r.p50)} / ${f(r.p95)} (${r.count}) |`);
+    console.log(
+      `| ${sizeKb} KB | ${policy} | ${r.shownMs} ms | ${r.top} | ${r.middle} | ${r.end} | ${r.scrollMs} | ${r.memoryMb} MB |`,
+    );
   }
 }
 process.exit(0);
