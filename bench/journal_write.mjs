@@ -7,54 +7,16 @@
 // taken once per save, and list_journals / read_journal at the next start.
 //
 //   node bench/journal_write.mjs [path/to/quirevale-bridge] [pauses]
-import { spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join, resolve } from 'node:path';
-import { createInterface } from 'node:readline';
+import { Bridge, documentOfSize } from './bridge-client.mjs';
 import { fileURLToPath } from 'node:url';
 
 const root = resolve(dirname(fileURLToPath(import.meta.url)), '..');
 const bridgePath = process.argv[2] ?? join(root, 'build', 'quirevale-bridge');
 const pauses = Number(process.argv[3] ?? 21);
 const ID = '0123456789abcdef0123456789abcdef';
-
-class Bridge {
-  #child;
-  #pending = new Map();
-  #nextId = 1;
-
-  constructor(path, env) {
-    this.#child = spawn(path, [], { env, stdio: ['pipe', 'pipe', 'inherit'] });
-    const lines = createInterface({ input: this.#child.stdout, crlfDelay: Infinity });
-    lines.on('line', (line) => {
-      const message = JSON.parse(line);
-      if (message.id === undefined) return;
-      const answer = this.#pending.get(message.id);
-      this.#pending.delete(message.id);
-      answer?.(message);
-    });
-  }
-
-  call(cmd, args) {
-    const id = this.#nextId++;
-    return new Promise((resolveReply, reject) => {
-      this.#pending.set(id, (reply) => (reply.ok ? resolveReply(reply.value) : reject(new Error(reply.error))));
-      this.#child.stdin.write(JSON.stringify({ id, cmd, args }) + '\n');
-    });
-  }
-
-  close() {
-    this.#child.stdin.end();
-    return new Promise((done) => this.#child.on('exit', done));
-  }
-}
-
-function documentOfSize(bytes) {
-  const paragraph = '## 第 N 节\n\nQuirevale 把每个块的原文保留下来：未改动的块原样写回。Lorem ipsum dolor sit amet, **bold** and `code`.\n\n';
-  const text = paragraph.repeat(Math.ceil(bytes / Buffer.byteLength(paragraph)));
-  return Buffer.from(text).subarray(0, bytes).toString('utf8').replace(/\uFFFD+$/, '');
-}
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
