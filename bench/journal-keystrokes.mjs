@@ -21,7 +21,7 @@ const keys = Number(process.argv[3] ?? 15);
 process.env.QUIREVALE_BINARY = path.join(buildDir, 'quirevale');
 process.env.NO_AT_BRIDGE = '1';
 const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
-const { writeSettings, PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { writeSettings, PROSE, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
 const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
 
 const END_MARKER = 'Benchmark end marker paragraph.';
@@ -65,7 +65,7 @@ const home = isolatedHome();
 const file = path.join(home.work, 'bench.md');
 const text = documentOfSize(1024 * 1024);
 writeFileSync(file, text);
-writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
+writeSettings(home, QUIET_SETTINGS);
 const journals = path.join(home.env.XDG_DATA_HOME, 'top.brightfield.quirevale', 'journals');
 const app = await startApp({ home, appArgs: [file] });
 try {

@@ -23,7 +23,7 @@ process.env.QUIREVALE_BINARY = path.join(buildDir, 'quirevale');
 process.env.NO_AT_BRIDGE = '1';
 const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
 const { mainWindow } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
-const { writeSettings, PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { writeSettings, PROSE, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
 const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
 const { readmeSample, processStartMs } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
@@ -111,7 +111,7 @@ async function measure(sizeKb, policy) {
   const home = isolatedHome();
   const file = path.join(home.work, 'bench.md');
   writeFileSync(file, readmeSample(sizeKb * 1024, END_MARKER).text);
-  writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
+  writeSettings(home, QUIET_SETTINGS);
   const app = await startApp({ home, appArgs: [file], extraEnv: { QUIREVALE_HARDWARE_ACCELERATION: policy } });
   const { driver } = app;
   // Scrolling through a large file draws all of it, a step at a time.

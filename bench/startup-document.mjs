@@ -20,13 +20,12 @@ process.env.QUIREVALE_BINARY = path.join(buildDir, 'quirevale');
 process.env.NO_AT_BRIDGE = '1';
 const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
 const { mainWindow, nativeTitle, waitForNativeTitle } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
-const { pressCtrl, writeSettings, PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { pressCtrl, writeSettings, PROSE, PRODUCT, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
 const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
 const { readmeSample, processStartMs } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const TARGET_BYTES = 1024 * 1024;
 const END_MARKER = 'Benchmark end marker paragraph.';
-const PRODUCT = 'Quirevale / 砚舟';
 
 const median = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -74,7 +73,7 @@ async function startupOnce(document, keepOpen) {
   const home = isolatedHome();
   const file = path.join(home.work, 'bench.md');
   writeFileSync(file, document);
-  writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
+  writeSettings(home, QUIET_SETTINGS);
   const app = await startApp({ home, appArgs: [file] });
   try {
     const window = await waitFor(() => mainWindow(home), { timeoutMs: 60000, what: 'the main window' });

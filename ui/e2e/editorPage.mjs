@@ -7,6 +7,10 @@ import { waitFor } from './harness.mjs';
 
 const APP_ID = 'top.brightfield.quirevale';
 export const PROSE = '[data-testid="editor-host"] .qv-prose';
+/** The product's name, as every window title ends. */
+export const PRODUCT = 'Quirevale / 砚舟';
+/** Settings under which nothing saves by itself while a test or benchmark types. */
+export const QUIET_SETTINGS = { autosave: { enabled: false, intervalMs: 30000 } };
 
 /** Writes settings.json where the app looks for it, before the app starts. */
 export function writeSettings(home, record) {

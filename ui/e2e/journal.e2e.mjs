@@ -11,7 +11,9 @@ import { mainWindow, processAlive, requestClose, waitForExit, waitForMainWindow,
 import {
   clickTestId,
   pressCtrl,
+  PRODUCT,
   PROSE,
+  QUIET_SETTINGS,
   typeAtEndOfParagraph,
   waitForEditorText,
   waitForTestId,
@@ -20,12 +22,10 @@ import {
 import { appBinary, isolatedHome, startApp, waitFor } from './harness.mjs';
 import { pressKeys, typeText } from './nativeWindows.mjs';
 
-const PRODUCT = 'Quirevale / 砚舟';
 const UNTITLED = '未命名文档';
 const BASE = 'Journal base paragraph.';
 const TYPED = ' typed before the kill';
 const PAGE_RECOVERED = '页面意外结束后已重新载入，未保存的修改已恢复';
-const QUIET_SETTINGS = { autosave: { enabled: false, intervalMs: 30000 } };
 
 function journalFolder(home) {
   return path.join(home.env.XDG_DATA_HOME, 'top.brightfield.quirevale', 'journals');

@@ -11,7 +11,9 @@ import {
   documentTitle,
   editorText,
   pressCtrl,
+  PRODUCT,
   PROSE,
+  QUIET_SETTINGS,
   testIdText,
   typeAtEndOfParagraph,
   waitForEditorText,
@@ -31,7 +33,6 @@ import {
 } from './appWindow.mjs';
 import { pressKeys } from './nativeWindows.mjs';
 
-const PRODUCT = 'Quirevale / 砚舟';
 const UNTITLED = '未命名文档';
 const FILE_NAME = '旅程 notes.v2.md';
 const STEM = '旅程 notes.v2';
@@ -60,7 +61,6 @@ const FIXTURE = [
   '[r]: https://example.com  "Title"',
 ].join('\n\n') + '\n';
 
-const QUIET_SETTINGS = { autosave: { enabled: false, intervalMs: 30000 } };
 
 /** Starts a window on a fresh HOME with the fixture as its start-up file and runs `body`; always ends it. */
 async function journey({ settings = QUIET_SETTINGS, text = FIXTURE, fileName = FILE_NAME } = {}, body) {

@@ -6,10 +6,9 @@ import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { Key } from 'selenium-webdriver';
 import { waitForNativeTitle, waitForMainWindow } from './appWindow.mjs';
-import { PROSE, pressCtrl, typeAtEndOfParagraph, writeSettings } from './editorPage.mjs';
+import { pressCtrl, PRODUCT, PROSE, QUIET_SETTINGS, typeAtEndOfParagraph, writeSettings } from './editorPage.mjs';
 import { isolatedHome, startApp, waitFor } from './harness.mjs';
 
-const PRODUCT = 'Quirevale / 砚舟';
 const FIRST = 'Opening paragraph of the large file.';
 const LAST = 'Closing paragraph of the large file.';
 
@@ -32,7 +31,7 @@ async function withFile(text, body) {
   const home = isolatedHome();
   const file = path.join(home.work, 'large.md');
   writeFileSync(file, text);
-  writeSettings(home, { autosave: { enabled: false, intervalMs: 30000 } });
+  writeSettings(home, QUIET_SETTINGS);
   const app = await startApp({ home, appArgs: [file] });
   try {
     await waitForMainWindow(home);
