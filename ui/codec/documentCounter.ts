@@ -1,23 +1,38 @@
 import type { DocumentStats } from './types';
 import { documentStats } from './read/documentStats';
-import { startWorker } from './startWorker';
+import type { DocumentWorkerLink } from './documentWorkerLink';
 
 type Waiter = (stats: DocumentStats) => void;
 
 /**
  * Counts words, characters and blocks of the document as it changes. Counting
- * a large document takes long, so it runs in a worker where the page can start
- * one; otherwise in the page, after the current task. Only the latest text
+ * a large document takes long, so it runs in the document worker where the
+ * page can start one; otherwise in the page, after the current task. Only the latest text
  * matters: a count asked for while another runs waits, and every promise still
  * waiting is answered with the counts of the newest text.
  */
 export class DocumentCounter {
-  #worker: Worker | null = null;
-  #workerFailed = false;
+  readonly #link: DocumentWorkerLink | null;
   #running = false;
   #queued: string | null = null;
   #counting: string | null = null;
   #waiting: Waiter[] = [];
+  #nextId = 0;
+
+  /** Counts through `link` (the worker the reader uses, so a count after a read parses nothing again). */
+  constructor(link: DocumentWorkerLink | null = null) {
+    this.#link = link;
+    link?.onReply((reply) => {
+      if (reply.kind === 'stats' && reply.id === this.#nextId) this.#finish(reply.stats);
+    });
+    // A count in a worker that was stopped is asked again of the next one.
+    link?.onRestart(() => {
+      if (!this.#running) return;
+      this.#running = false;
+      if (this.#queued === null) this.#queued = this.#counting;
+      this.#next();
+    });
+  }
 
   count(text: string): Promise<DocumentStats> {
     return new Promise((resolve) => {
@@ -28,8 +43,7 @@ export class DocumentCounter {
   }
 
   dispose(): void {
-    this.#worker?.terminate();
-    this.#worker = null;
+    this.#queued = null;
   }
 
   #next(): void {
@@ -38,9 +52,9 @@ export class DocumentCounter {
     this.#queued = null;
     this.#counting = text;
     this.#running = true;
-    const worker = this.#ensureWorker();
-    if (worker) worker.postMessage({ id: 0, text });
-    else setTimeout(() => this.#finish(documentStats(text)), 0);
+    const id = ++this.#nextId;
+    if (this.#link?.post({ kind: 'count', id, text })) return;
+    setTimeout(() => this.#finish(documentStats(text)), 0);
   }
 
   #finish(stats: DocumentStats): void {
@@ -49,29 +63,5 @@ export class DocumentCounter {
     const waiting = this.#waiting;
     this.#waiting = [];
     for (const resolve of waiting) resolve(stats);
-  }
-
-  #ensureWorker(): Worker | null {
-    if (this.#worker || this.#workerFailed) return this.#worker;
-    this.#worker = startWorker<{ stats: DocumentStats }>(
-      () => new Worker(new URL('./countWorker.ts', import.meta.url), { type: 'module' }),
-      (reply) => this.#finish(reply.stats),
-      (reason) => this.#fallBack(reason),
-    );
-    this.#workerFailed = this.#worker === null;
-    return this.#worker;
-  }
-
-  /** Counts in the page from now on; the text being counted is counted again there. */
-  #fallBack(reason: unknown): void {
-    console.error('[quirevale] counting in a worker failed; counting in the page', reason);
-    this.#worker?.terminate();
-    this.#worker = null;
-    this.#workerFailed = true;
-    if (this.#running) {
-      this.#running = false;
-      if (this.#queued === null) this.#queued = this.#counting;
-      this.#next();
-    }
   }
 }

@@ -1,30 +1,41 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import { WorkerDocumentReader } from './documentReader';
+import { DocumentWorkerLink, type DocumentWorkerRequest } from './documentWorkerLink';
 import { markdownToDocument } from './read/markdownToDocument';
+import { ProgressiveRead } from './read/progressiveRead';
 
-/** Stands in for the page's Worker: answers only when the test says so. */
+/** Stands in for the document worker: answers only when the test says so. */
 class SilentWorker {
   static made: SilentWorker[] = [];
   onmessage: ((event: MessageEvent) => void) | null = null;
   onerror: ((event: unknown) => void) | null = null;
-  posted: { id: number; text: string; keepAsSource: string[] }[] = [];
+  posted: DocumentWorkerRequest[] = [];
   terminated = false;
   constructor() {
     SilentWorker.made.push(this);
   }
-  postMessage(message: { id: number; text: string; keepAsSource: string[] }) {
+  postMessage(message: DocumentWorkerRequest) {
     this.posted.push(message);
   }
   terminate() {
     this.terminated = true;
   }
+  reply(data: unknown) {
+    this.onmessage?.({ data } as MessageEvent);
+  }
   startPiece(start: number, end: number, index = 0) {
-    this.onmessage?.({ data: { id: this.posted[index].id, piece: [start, end] } } as MessageEvent);
+    this.reply({ kind: 'piece', id: this.posted[index].id, piece: [start, end] });
   }
-  answer(index = 0) {
-    const { id, text } = this.posted[index];
-    this.onmessage?.({ data: { id, json: JSON.stringify(markdownToDocument(text)) } } as MessageEvent);
+  answerFirst(index = 0) {
+    const request = this.posted[index] as Extract<DocumentWorkerRequest, { kind: 'read' }>;
+    const first = new ProgressiveRead(request.text, undefined, { keepAsSource: new Set(request.keepAsSource) }).first();
+    this.reply({ kind: 'first', id: request.id, json: JSON.stringify(first) });
+    return first;
   }
+}
+
+function fakeLink(): DocumentWorkerLink {
+  return new DocumentWorkerLink(() => new SilentWorker() as unknown as Worker);
 }
 
 afterEach(() => {
@@ -36,40 +47,46 @@ afterEach(() => {
 describe('WorkerDocumentReader', () => {
   it('reads in the page where no worker can start', async () => {
     const reader = new WorkerDocumentReader();
-    expect(await reader.read('# a\n')).toEqual(markdownToDocument('# a\n'));
+    const { doc, diagnostics } = markdownToDocument('# a\n');
+    expect(await reader.read('# a\n')).toEqual({ blocks: doc.content, starts: [], diagnostics, complete: true });
   });
 
-  it('answers the worker reading, stops a read that is superseded and one over its time limit', async () => {
+  it('answers the worker reading, ends a read that is superseded and one over its time limit', async () => {
     vi.stubGlobal('Worker', SilentWorker);
     vi.useFakeTimers();
-    const reader = new WorkerDocumentReader(() => 1000);
+    const reader = new WorkerDocumentReader(fakeLink(), () => 1000);
 
     const first = reader.read('first\n');
     const second = reader.read('second\n');
     expect(await first).toBeNull();
-    expect(SilentWorker.made[0].terminated).toBe(true);
-    SilentWorker.made[1].answer();
-    expect(await second).toEqual(markdownToDocument('second\n'));
+    const worker = SilentWorker.made[0];
+    expect(await Promise.race([second, Promise.resolve('waiting')])).toBe('waiting');
+    const answered = worker.answerFirst(1);
+    expect(await second).toEqual(answered);
 
     const slow = reader.read('slow\n');
     vi.advanceTimersByTime(1000);
     expect(await slow).toBeNull();
-    expect(SilentWorker.made[1].terminated).toBe(true);
+    expect(worker.terminated).toBe(true);
   });
 
-  it('a piece the parser takes too long on is kept as source in a fresh worker', async () => {
+  it('a piece the parser takes too long on is kept as source in a fresh worker, which goes on where the last left off', async () => {
     vi.stubGlobal('Worker', SilentWorker);
     vi.useFakeTimers();
-    const reader = new WorkerDocumentReader(() => 60_000, 500);
-    const read = reader.read('a\n\nb\n');
-    SilentWorker.made[0].startPiece(0, 3);
-    vi.advanceTimersByTime(400);
-    SilentWorker.made[0].startPiece(3, 5);
+    const reader = new WorkerDocumentReader(fakeLink(), () => 60_000, 500);
+    const text = Array.from({ length: 4000 }, (_, i) => `Paragraph ${i} of the text.\n`).join('\n');
+    const steps: unknown[] = [];
+    const read = reader.read(text, { step: (step) => steps.push(step), revisions: () => {} });
+    const first = SilentWorker.made[0].answerFirst();
+    expect(await read).toEqual(first);
+    const unread = first.blocks.find((block) => block.type === 'unreadSource')!;
+    SilentWorker.made[0].startPiece(20_000, 22_000);
     vi.advanceTimersByTime(500);
     expect(SilentWorker.made[0].terminated).toBe(true);
-    const again = SilentWorker.made[1];
-    expect(again.posted[0].keepAsSource).toEqual(['3:5']);
-    again.answer();
-    expect(await read).toEqual(markdownToDocument('a\n\nb\n', { keepAsSource: new Set(['3:5']) }));
+    expect(SilentWorker.made[1].posted[0]).toMatchObject({
+      kind: 'read',
+      keepAsSource: ['20000:22000'],
+      resumeFrom: unread.attrs!.readFrom,
+    });
   });
 });

@@ -1,20 +1,32 @@
+import { DocumentWorkerLink, type DocumentWorkerReply } from './documentWorkerLink';
 import { markdownToDocument } from './read/markdownToDocument';
-import { startWorker } from './startWorker';
-import type { ParseResult } from './types';
+import type { FirstPart, ReadRevision, ReadStep } from './read/progressiveRead';
+import { UNREAD_SOURCE } from './read/progressiveRead';
+
+export type { FirstPart, ReadRevision, ReadStep };
+
+/** Told of the parts of a read after its first, until the next read starts. */
+export interface ReadListener {
+  step(step: ReadStep): void;
+  revisions(revisions: ReadRevision[]): void;
+}
 
 /**
- * Reads Markdown into the block document. Answers nothing when the text could
- * not be read within the reader's time limit; never rejects.
+ * Reads Markdown into the block document. `read` answers the first part:
+ * the whole document for a short text; for a long one, its start and its end
+ * with one unread block between, the rest following step by step. Answers
+ * nothing when not even the first part could be read within its time limit;
+ * never rejects.
  */
 export interface DocumentReader {
-  read(text: string): Promise<ParseResult | null>;
+  read(text: string, listener?: ReadListener): Promise<FirstPart | null>;
   dispose(): void;
 }
 
 /**
- * How long a read may take: pathological text (thousands of nested markers on
- * one line) takes the parser minutes, ordinary text a few seconds per
- * megabyte on a slow machine.
+ * How long the first part may take: pathological text (thousands of nested
+ * markers on one line) takes the parser minutes, ordinary text a few seconds
+ * per megabyte on a slow machine.
  */
 export function readTimeLimitMs(length: number): number {
   return 15_000 + Math.round(length * 0.015);
@@ -22,140 +34,167 @@ export function readTimeLimitMs(length: number): number {
 
 /**
  * How long one piece (a few kilobytes) may take: ordinary text takes
- * milliseconds; a piece over this is kept as source and the read tried again.
+ * milliseconds; a piece over this is kept as source and the read goes on in
+ * a fresh worker.
  */
 export const PIECE_TIME_LIMIT_MS = 1500;
-/** After this many pieces kept as source the text is not read again. */
+/** After this many pieces kept as source the read is given up: what is unread stays unread. */
 const MOST_PIECES_KEPT = 16;
 
 interface Pending {
   id: number;
   text: string;
-  resolve: (result: ParseResult | null) => void;
-  timer: ReturnType<typeof setTimeout>;
+  listener: ReadListener | null;
+  /** Answers the first part; null once answered. */
+  resolve: ((result: FirstPart | null) => void) | null;
+  timer: ReturnType<typeof setTimeout> | null;
   /** The pieces kept as source so far, and the piece being parsed. */
   keepAsSource: string[];
   piece: string | null;
   pieceTimer: ReturnType<typeof setTimeout> | null;
+  /** Where the unread text starts, once the first part is answered. */
+  unreadFrom: number | null;
 }
 
-type WorkerReply =
-  | { id: number; piece: [number, number] }
-  | { id: number; piecesRead: true }
-  | { id: number; json: string };
-
 /**
- * Reads in a worker, so the page stays responsive while a large file is
- * parsed; in the page where no worker can start. Only the newest read runs: a
- * read asked for while another runs stops that one, which answers nothing. A
- * piece the parser takes too long on stops the worker, and the text is read
- * again with that piece kept as source; a read over its whole time limit
- * stops the worker and answers nothing.
+ * Reads in the document worker, so the page stays responsive while a large
+ * file is parsed; in the page where no worker can start. Only the newest read
+ * runs: a read asked for while another runs ends that one. A piece the parser
+ * takes too long on stops the worker, and the read goes on in a fresh one
+ * with that piece kept as source.
  */
 export class WorkerDocumentReader implements DocumentReader {
-  #worker: Worker | null = null;
-  #workerFailed = false;
+  readonly #link: DocumentWorkerLink;
   #pending: Pending | null = null;
   #nextId = 0;
   readonly #timeLimit: (length: number) => number;
   readonly #pieceLimit: number;
 
-  constructor(timeLimit: (length: number) => number = readTimeLimitMs, pieceLimit = PIECE_TIME_LIMIT_MS) {
+  constructor(
+    link: DocumentWorkerLink = new DocumentWorkerLink(),
+    timeLimit: (length: number) => number = readTimeLimitMs,
+    pieceLimit = PIECE_TIME_LIMIT_MS,
+  ) {
+    this.#link = link;
     this.#timeLimit = timeLimit;
     this.#pieceLimit = pieceLimit;
+    link.onReply((reply) => this.#onReply(reply));
+    link.onRestart((failed) => this.#onRestart(failed));
   }
 
-  read(text: string): Promise<ParseResult | null> {
-    this.#stop(null);
-    if (!this.#ensureWorker()) return Promise.resolve(readInPage(text));
+  read(text: string, listener?: ReadListener): Promise<FirstPart | null> {
+    this.#end(null);
     return new Promise((resolve) => {
-      const timer = setTimeout(() => this.#stop(null), this.#timeLimit(text.length));
-      this.#pending = { id: 0, text, resolve, timer, keepAsSource: [], piece: null, pieceTimer: null };
-      this.#post();
+      const timer = setTimeout(() => this.#giveUp(), this.#timeLimit(text.length));
+      const pending: Pending = {
+        id: 0, text, listener: listener ?? null, resolve, timer, keepAsSource: [], piece: null, pieceTimer: null, unreadFrom: null,
+      };
+      this.#pending = pending;
+      this.#post(pending);
     });
   }
 
-  /** Sends the running read to the worker, as a new request. */
-  #post(): void {
-    const pending = this.#pending;
-    const worker = this.#ensureWorker();
-    if (!pending) return;
-    if (!worker) return this.#fallBack('no worker');
-    pending.id = ++this.#nextId;
-    worker.postMessage({ id: pending.id, text: pending.text, keepAsSource: pending.keepAsSource });
+  dispose(): void {
+    this.#end(null);
   }
 
-  #onReply(reply: WorkerReply): void {
+  #post(pending: Pending): void {
+    pending.id = ++this.#nextId;
+    const { text, keepAsSource, unreadFrom } = pending;
+    const sent = this.#link.post({ kind: 'read', id: pending.id, text, keepAsSource, resumeFrom: unreadFrom });
+    if (!sent) this.#readInPage(pending);
+  }
+
+  #onReply(reply: DocumentWorkerReply): void {
     const pending = this.#pending;
-    if (!pending || pending.id !== reply.id) return;
+    if (!pending || pending.id !== reply.id || reply.kind === 'stats') return;
     if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
     pending.pieceTimer = null;
-    if ('json' in reply) return this.#stop(JSON.parse(reply.json) as ParseResult);
-    if ('piecesRead' in reply) return;
-    pending.piece = `${reply.piece[0]}:${reply.piece[1]}`;
-    pending.pieceTimer = setTimeout(() => this.#keepSlowPiece(), this.#pieceLimit);
+    switch (reply.kind) {
+      case 'piece':
+        pending.piece = `${reply.piece[0]}:${reply.piece[1]}`;
+        pending.pieceTimer = setTimeout(() => this.#keepSlowPiece(pending), this.#pieceLimit);
+        return;
+      case 'first': {
+        const first = JSON.parse(reply.json) as FirstPart;
+        pending.unreadFrom = unreadStart(first.blocks);
+        if (first.complete) return this.#end(first);
+        this.#answerFirst(pending, first);
+        return;
+      }
+      case 'step': {
+        const step = JSON.parse(reply.json) as ReadStep;
+        pending.unreadFrom = step.throughEnd ? null : unreadStart(step.blocks);
+        pending.listener?.step(step);
+        return;
+      }
+      case 'revisions':
+        this.#pending = null;
+        pending.listener?.revisions(JSON.parse(reply.json) as ReadRevision[]);
+        return;
+    }
   }
 
-  /** The piece being parsed took too long: read again with it kept as source. */
-  #keepSlowPiece(): void {
-    const pending = this.#pending;
-    if (!pending || pending.piece === null) return;
-    this.#worker?.terminate();
-    this.#worker = null;
+  #answerFirst(pending: Pending, first: FirstPart | null): void {
+    if (pending.timer) clearTimeout(pending.timer);
+    pending.timer = null;
+    const resolve = pending.resolve;
+    pending.resolve = null;
+    resolve?.(first);
+  }
+
+  /** The piece being parsed took too long: go on in a fresh worker with it kept as source. */
+  #keepSlowPiece(pending: Pending): void {
+    if (this.#pending !== pending || pending.piece === null) return;
     pending.keepAsSource.push(pending.piece);
     pending.piece = null;
     pending.pieceTimer = null;
-    if (pending.keepAsSource.length > MOST_PIECES_KEPT) return this.#stop(null);
-    this.#post();
+    if (pending.keepAsSource.length > MOST_PIECES_KEPT) return this.#giveUp();
+    this.#link.restart();
   }
 
-  dispose(): void {
-    this.#stop(null);
+  /** The worker was stopped: the read goes on in a fresh one, or in the page when none can start. */
+  #onRestart(failed: boolean): void {
+    const pending = this.#pending;
+    if (!pending) return;
+    if (failed) return this.#readInPage(pending);
+    this.#post(pending);
   }
 
-  /** Ends the running read with `result`; a worker still busy with it is stopped. */
-  #stop(result: ParseResult | null): void {
+  /** The read took too long: without a first part, nothing; with one, the rest stays unread. */
+  #giveUp(): void {
+    const pending = this.#pending;
+    if (!pending) return;
+    this.#end(null);
+    this.#link.restart();
+  }
+
+  /** Ends the running read, answering its first part with `result` if it is still waiting. */
+  #end(result: FirstPart | null): void {
     const pending = this.#pending;
     if (!pending) return;
     this.#pending = null;
-    clearTimeout(pending.timer);
     if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
-    if (result === null) {
-      this.#worker?.terminate();
-      this.#worker = null;
-    }
-    pending.resolve(result);
+    this.#answerFirst(pending, result);
   }
 
-  #ensureWorker(): Worker | null {
-    if (this.#worker || this.#workerFailed) return this.#worker;
-    this.#worker = startWorker<WorkerReply>(
-      () => new Worker(new URL('./readWorker.ts', import.meta.url), { type: 'module' }),
-      (reply) => this.#onReply(reply),
-      (reason) => this.#fallBack(reason),
-    );
-    this.#workerFailed = this.#worker === null;
-    return this.#worker;
-  }
-
-  /** Reads in the page from now on; the read that was running is read there. */
-  #fallBack(reason: unknown): void {
-    console.error('[quirevale] reading in a worker failed; reading in the page', reason);
-    this.#worker?.terminate();
-    this.#worker = null;
-    this.#workerFailed = true;
-    const pending = this.#pending;
-    if (!pending) return;
-    this.#pending = null;
-    clearTimeout(pending.timer);
-    if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
-    pending.resolve(readInPage(pending.text));
+  /** Reads in the page (no worker): the whole text at once, or nothing more once a first part was shown. */
+  #readInPage(pending: Pending): void {
+    if (pending.resolve === null) return void (this.#pending = null);
+    this.#end(readInPage(pending.text));
   }
 }
 
-function readInPage(text: string): ParseResult | null {
+/** The `readFrom` of the unread block among `blocks`, null when all is read. */
+function unreadStart(blocks: readonly { type: string; attrs?: Record<string, unknown> }[]): number | null {
+  for (const block of blocks) if (block.type === UNREAD_SOURCE) return Number(block.attrs?.readFrom);
+  return null;
+}
+
+function readInPage(text: string): FirstPart | null {
   try {
-    return markdownToDocument(text);
+    const { doc, diagnostics } = markdownToDocument(text);
+    return { blocks: doc.content, starts: [], diagnostics, complete: true };
   } catch (error) {
     console.error('[quirevale] reading failed', error);
     return null;

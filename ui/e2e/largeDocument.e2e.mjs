@@ -12,10 +12,10 @@ import { isolatedHome, startApp, waitFor } from './harness.mjs';
 const FIRST = 'Opening paragraph of the large file.';
 const LAST = 'Closing paragraph of the large file.';
 
-/** About 2 MB of short sections: headings, paragraphs with line breaks in CR LF, lists, tables, code. */
+/** About 5 MB of short sections: headings, paragraphs with line breaks in CR LF, lists, tables, code. */
 function largeFile() {
   const sections = [`# Large file\r\n\r\n${FIRST}`];
-  for (let i = 0; sections.join('').length < 2 * 1024 * 1024; i += 1) {
+  for (let i = 0; sections.join('').length < 5 * 1024 * 1024; i += 1) {
     sections.push(
       `## Section ${i}\r\n\r\nA paragraph of section ${i}, with *emphasis*, **strong** text\r\nand a second line.\r\n\r\n` +
         `- item ${i}\r\n- item two\r\n\r\n| key | value |\r\n|-----|:-----:|\r\n| ${i} | ok |\r\n\r\n` +
@@ -57,10 +57,11 @@ export function largeDocumentCases() {
     async before() {},
     async after() {},
     cases: {
-      async 'a 2 MB file opens, takes typing at the top and at the end (Ctrl+End), and saves only the two edits'() {
+      async 'a 5 MB file takes typing at the top and at the end (Ctrl+End) while the rest is read, and saves only the two edits'() {
         const original = largeFile();
         await withFile(original, async ({ driver, home, file }) => {
-          await waitForText(driver, LAST, 180000);
+          // Both ends are read first: typing needs no wait for the rest.
+          await waitForText(driver, LAST, 60000);
           await typeAtEndOfParagraph(driver, FIRST, ' top');
           await pressCtrl(driver, Key.END);
           await driver.actions().sendKeys(' end').perform();

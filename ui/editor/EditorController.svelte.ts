@@ -2,12 +2,13 @@
 // editor exists yet: text given before the editor is created is held and
 // applied when it arrives.
 import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
-import { EditorState, Selection } from '@tiptap/pm/state';
-import type { DocumentReader } from '../codec/documentReader';
-import type { ParseResult } from '../codec';
+import { EditorState, Selection, type Transaction } from '@tiptap/pm/state';
+import { keepingViewAnchored } from './viewAnchor';
+import type { DocumentReader, FirstPart, ReadRevision, ReadStep } from '../codec/documentReader';
 import { deferFarBlocks, drawAllDeferred, forEachBlock } from './deferredBlocks';
 import { documentFromRead, loadDocument } from './loadDocument';
-import { documentMarkdown } from './markdownPieces';
+import { blockJSON, documentMarkdown } from './markdownPieces';
+import { applyReadRevisions, applyReadStep, type ReadOrigins } from './readParts';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
 
@@ -41,8 +42,12 @@ export class EditorController {
   readonly #reader: DocumentReader | null;
   /** The text of the newest load while it is being read; the editor stays read-only meanwhile. */
   #reading: string | null = null;
-  /** Its reading, once done, waiting for an editor. */
-  #read: { text: string; result: ParseResult | null } | null = null;
+  /** Its first part, once read, waiting for an editor. */
+  #read: { text: string; result: FirstPart | null } | null = null;
+  /** Later parts of the reading that arrived before the first part was shown. */
+  #laterParts: (() => void)[] = [];
+  /** Where each block the reading made was read from, for the revisions at its end. */
+  #origins: ReadOrigins = new WeakMap();
   #readTicket = 0;
 
   /**
@@ -91,8 +96,10 @@ export class EditorController {
 
   /**
    * Loads Markdown: no update event, fresh undo history, diagnostics of this
-   * load. Through a reader the editor is read-only until the reading is shown,
-   * and the Markdown asked of the controller meanwhile is the text being loaded.
+   * load. Through a reader the editor is read-only until the first part of
+   * the reading is shown, and the Markdown asked of the controller meanwhile
+   * is the text being loaded; the rest of a large file is put in as it is
+   * read, which changes neither the Markdown nor the undo history.
    */
   setMarkdown(text: string): void {
     if (this.#reader) return this.#readThenShow(this.#reader, text);
@@ -112,8 +119,20 @@ export class EditorController {
     const ticket = ++this.#readTicket;
     this.#reading = text;
     this.#read = null;
+    this.#laterParts = [];
+    this.#origins = new WeakMap();
     this.editor?.setEditable(false, false);
-    void reader.read(text).then((result) => {
+    const later = (apply: () => void) => {
+      if (ticket !== this.#readTicket) return;
+      if (this.#reading !== null) this.#laterParts.push(apply);
+      else apply();
+    };
+    const listener = {
+      step: (step: ReadStep) => later(() => this.#applyReading((state) => applyReadStep(state, step, text, this.#origins))),
+      revisions: (revisions: ReadRevision[]) =>
+        later(() => this.#applyReading((state) => applyReadRevisions(state, revisions, text, this.#origins))),
+    };
+    void reader.read(text, listener).then((result) => {
       if (ticket !== this.#readTicket) return;
       this.#read = { text, result };
       this.#showRead();
@@ -126,12 +145,23 @@ export class EditorController {
     if (!editor || !read) return;
     this.#reading = null;
     this.#read = null;
-    const { doc, diagnostics } = documentFromRead(editor.schema, read.text, read.result);
+    const { doc, diagnostics } = documentFromRead(editor.schema, read.text, read.result, this.#origins);
     this.diagnostics = diagnostics;
     editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
     resetUndoHistory(editor);
     editor.setEditable(true, false);
     this.version += 1;
+    const parts = this.#laterParts;
+    this.#laterParts = [];
+    for (const apply of parts) apply();
+  }
+
+  /** Dispatches a part of the reading that arrived after the first, when it still applies. */
+  #applyReading(transaction: (state: EditorState) => Transaction | null): void {
+    const editor = this.editor;
+    if (!editor || editor.isDestroyed) return;
+    const tr = transaction(editor.state);
+    if (tr) keepingViewAnchored(editor, () => editor.view.dispatch(tr));
   }
 
   resetUndoHistory(editor: Editor): void {
@@ -153,7 +183,7 @@ export class EditorController {
     const editor = this.editor;
     if (!editor) return { type: 'doc', content: [] };
     const content: JSONContent[] = [];
-    forEachBlock(editor.state.doc, (block) => content.push(block.toJSON() as JSONContent));
+    forEachBlock(editor.state.doc, (block) => content.push(blockJSON(block) as JSONContent));
     return { type: 'doc', content };
   }
 

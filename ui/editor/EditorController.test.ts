@@ -5,8 +5,8 @@ import { EDITOR_NOT_READY, EditorController } from './EditorController.svelte';
 import { editorEnvironment } from './environment';
 import { LINK_OPEN_FAILED, mountEditor, type EditorSessionLink } from './mountEditor';
 import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
-import { markdownToDocument, type ParseResult } from '../codec';
-import type { DocumentReader } from '../codec/documentReader';
+import { markdownToDocument } from '../codec';
+import type { DocumentReader, FirstPart } from '../codec/documentReader';
 import { READ_TOO_LONG, WHOLE_DOCUMENT_FAILED } from './loadDocument';
 
 const DEGRADING = '[a]: /x\n\n[b]: /y\n';
@@ -231,7 +231,7 @@ describe('the editor host', () => {
 describe('loads through a reader', () => {
   /** A reader whose readings the test hands out, in any order. */
   function manualReader() {
-    const waiting: { text: string; finish: (result: ParseResult | null) => void }[] = [];
+    const waiting: { text: string; finish: (result: FirstPart | null) => void }[] = [];
     const reader: DocumentReader = {
       read: (text) => new Promise((finish) => waiting.push({ text, finish })),
       dispose: () => {},
@@ -239,6 +239,10 @@ describe('loads through a reader', () => {
     return { reader, waiting };
   }
   const settle = () => new Promise((done) => setTimeout(done, 0));
+  const wholeDocument = (text: string): FirstPart => {
+    const { doc, diagnostics } = markdownToDocument(text);
+    return { blocks: doc.content, starts: [], diagnostics, complete: true };
+  };
 
   it('keeps the editor read-only and answers the loading text until the reading is shown', async () => {
     const { reader, waiting } = manualReader();
@@ -248,7 +252,7 @@ describe('loads through a reader', () => {
     controller.setMarkdown('# Title\r\n\r\nbody *text*\r\n');
     expect(editor.isEditable).toBe(false);
     expect(controller.getMarkdown()).toBe('# Title\r\n\r\nbody *text*\r\n');
-    waiting[0].finish(markdownToDocument(waiting[0].text));
+    waiting[0].finish(wholeDocument(waiting[0].text));
     await settle();
     expect(editor.isEditable).toBe(true);
     expect(editor.getText()).toContain('body text');
@@ -262,8 +266,8 @@ describe('loads through a reader', () => {
     controller.setMarkdown('old\n');
     controller.setMarkdown('new\n');
     expect(controller.hasPendingLoad()).toBe(true);
-    waiting[1].finish(markdownToDocument('new\n'));
-    waiting[0].finish(markdownToDocument('old\n'));
+    waiting[1].finish(wholeDocument('new\n'));
+    waiting[0].finish(wholeDocument('old\n'));
     await settle();
     const editor = newEditor();
     controller.setEditor(editor);

@@ -5,6 +5,7 @@ import { Highlight } from '@tiptap/extension-highlight';
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list';
 import { TextAlign } from '@tiptap/extension-text-align';
 import { DeferredBlocks } from './deferredBlocks';
+import { UnreadSource } from './unreadSource';
 import { AlignedTable, TableParts } from './tableWithAlign';
 import { ImageWithLayout } from './imageWithLayout';
 import { imageInsertionExtensions } from './imageInsertion';
@@ -96,5 +97,6 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     ...codeBlockAddons({ codeTheme: options.codeTheme }),
     RawBlock,
     DeferredBlocks,
+    UnreadSource,
   ];
 }

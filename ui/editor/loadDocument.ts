@@ -4,7 +4,9 @@
 // the schema refuses is loaded as one read-only source block instead, which
 // writes the file back exactly as it came.
 import type { Schema, Node as PMNode } from '@tiptap/pm/model';
-import { blockHash, markdownToDocument, WHOLE_DOCUMENT_MDAST_TYPE, type JsonNode, type ParseResult } from '../codec';
+import { blockHash, markdownToDocument, WHOLE_DOCUMENT_MDAST_TYPE, type JsonNode } from '../codec';
+import type { ReadPart } from '../codec/read/progressiveRead';
+import { nodesOfPart, type ReadOrigins } from './readParts';
 
 export const WHOLE_DOCUMENT_FAILED = 'Markdown 解析失败，已整篇降级为源码块：';
 export const READ_TOO_LONG = '解析超时';
@@ -22,19 +24,27 @@ function wholeDocumentBlock(schema: Schema, text: string): PMNode {
 
 /** Parses `text` and builds the editor document in `schema`; never throws. */
 export function loadDocument(schema: Schema, text: string): LoadedDocument {
-  return documentFromRead(schema, text, markdownToDocument(text));
+  const { doc, diagnostics } = markdownToDocument(text);
+  return documentFromRead(schema, text, { blocks: doc.content, starts: [], diagnostics });
 }
 
 /**
- * Builds the editor document of `text` from its reading (done elsewhere, such
- * as in a worker); with no reading (it took too long), the whole text is one
- * source block. Never throws.
+ * Builds the editor document of `text` from its reading or the first part of
+ * it (done elsewhere, such as in a worker), noting in `origins` where each
+ * block was read from; with no reading (it took too long), the whole text is
+ * one source block. Never throws.
  */
-export function documentFromRead(schema: Schema, text: string, read: ParseResult | null): LoadedDocument {
+export function documentFromRead(
+  schema: Schema,
+  text: string,
+  read: ReadPart | null,
+  origins: ReadOrigins = new WeakMap(),
+): LoadedDocument {
   if (read === null) return { doc: wholeDocumentBlock(schema, text), diagnostics: [WHOLE_DOCUMENT_FAILED + READ_TOO_LONG] };
-  const { doc, diagnostics } = read;
+  const { diagnostics } = read;
   try {
-    return { doc: schema.nodeFromJSON(doc), diagnostics };
+    const blocks = read.blocks.length > 0 ? nodesOfPart(schema, text, read, origins) : [schema.nodes.paragraph.create()];
+    return { doc: schema.node('doc', null, blocks), diagnostics };
   } catch (error) {
     const reason = error instanceof Error ? error.message : String(error);
     return { doc: wholeDocumentBlock(schema, text), diagnostics: [...diagnostics, WHOLE_DOCUMENT_FAILED + reason] };

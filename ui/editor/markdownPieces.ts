@@ -6,14 +6,21 @@
 import type { Node as PMNode } from '@tiptap/pm/model';
 import { MarkdownPieceCache } from '../codec/write/documentToMarkdown';
 import { forEachBlock } from './deferredBlocks';
+import { UNREAD_SOURCE, unreadAsSourceBlock } from './unreadSource';
 
 const pieces = new MarkdownPieceCache<PMNode>();
 
 // Blocks not yet drawn are written like the others: they are the same nodes.
+// Text not yet read is written as it stands.
 function topLevelBlocks(doc: PMNode): (readonly [PMNode, () => unknown])[] {
   const blocks: (readonly [PMNode, () => unknown])[] = [];
-  forEachBlock(doc, (node) => blocks.push([node, () => node.toJSON()] as const));
+  forEachBlock(doc, (node) => blocks.push([node, () => blockJSON(node)] as const));
   return blocks;
+}
+
+/** A top-level block as the writer takes it. */
+export function blockJSON(node: PMNode): unknown {
+  return node.type.name === UNREAD_SOURCE ? unreadAsSourceBlock(node) : node.toJSON();
 }
 
 /**

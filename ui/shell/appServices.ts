@@ -6,6 +6,7 @@ import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
 import { DocumentCounter } from '../codec/documentCounter';
 import { WorkerDocumentReader } from '../codec/documentReader';
+import { DocumentWorkerLink } from '../codec/documentWorkerLink';
 import { EditorController } from '../editor/EditorController.svelte';
 import { editorEnvironment } from '../editor/environment';
 import * as commands from '../host/commands';
@@ -57,7 +58,9 @@ function pageGitHost(): GitHost {
 
 export function createAppServices(): AppServices {
   const settings = settingsStore;
-  const reader = new WorkerDocumentReader();
+  // Reading and counting share one worker: a count after a read parses nothing again.
+  const documentWorker = new DocumentWorkerLink();
+  const reader = new WorkerDocumentReader(documentWorker);
   const controller = new EditorController(reader);
   const notices = new Notices();
   const panels = new UiPanels();
@@ -114,7 +117,7 @@ export function createAppServices(): AppServices {
       render: renderServices,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
     }),
-    counter: new DocumentCounter(),
+    counter: new DocumentCounter(documentWorker),
   };
 }
 

@@ -141,7 +141,7 @@ function readValidPieces<R>(
  * The tree of one piece starting at `offset` in the whole text; `seeds` null
  * for a text read whole.
  */
-function parsePiece(source: SourceText, offset: number, seeds: DefinitionSeeds | null, options: PieceReadOptions): SyntaxNode {
+export function parsePiece(source: SourceText, offset: number, seeds: DefinitionSeeds | null, options: PieceReadOptions): SyntaxNode {
   const end = offset + source.text.length;
   options.onPiece?.(offset, end);
   if (options.keepAsSource?.has(pieceKey(offset, end))) return keptSourceTree(source);

@@ -60,7 +60,7 @@ export function markdownToDocument(text: unknown, options: ReadOptions = {}): Pa
  * is kept, not thrown: the piece may yet be parsed again with other
  * definitions and read without one.
  */
-interface ConvertedPiece {
+export interface ConvertedPiece {
   blocks: ReadBlock[];
   diagnostics: string[];
   definitions: Map<string, string>;
@@ -68,7 +68,7 @@ interface ConvertedPiece {
   failure?: { error: unknown };
 }
 
-function convertPiece(piece: ParsedPiece): ConvertedPiece {
+export function convertPiece(piece: ParsedPiece): ConvertedPiece {
   const converted: ConvertedPiece = { blocks: [], diagnostics: [], definitions: new Map(), references: [] };
   const context: ConversionContext = {
     source: piece.source,
@@ -99,7 +99,7 @@ function wholeDocument(source: string, diagnostics: string[]): ParseResult {
   return { doc, diagnostics };
 }
 
-function failureText(error: unknown): string {
+export function failureText(error: unknown): string {
   if (error instanceof Error) return error.message;
   return String(error);
 }

@@ -15,15 +15,38 @@ export interface ReadBlock {
  * whole text, a leading byte order mark aside.
  */
 export function keepSeparators(text: string, blocks: ReadBlock[]): void {
+  linkSeparators(text, blocks, null, true);
+}
+
+/** Where the block after a run of blocks starts and what identifies it. */
+export interface FollowingBlock {
+  start: number;
+  identity: string;
+}
+
+/**
+ * `keepSeparators` for a run of blocks inside the text: the last one is
+ * followed by `following` (null at the end of the text), and only a run that
+ * starts the text gives its first block `sourceBefore`.
+ */
+export function linkSeparators(text: string, blocks: ReadBlock[], following: FollowingBlock | null, startsText: boolean): void {
   if (blocks.length === 0) return;
-  const base = text.charCodeAt(0) === 0xfeff ? 1 : 0;
-  blocks[0].node.attrs!.sourceBefore = text.slice(base, Math.max(base, blocks[0].start));
+  if (startsText) {
+    const base = text.charCodeAt(0) === 0xfeff ? 1 : 0;
+    blocks[0].node.attrs!.sourceBefore = text.slice(base, Math.max(base, blocks[0].start));
+  }
   blocks.forEach((block, index) => {
     const next = blocks[index + 1];
     const attrs = block.node.attrs!;
-    attrs.sourceAfter = text.slice(block.end, next ? Math.max(block.end, next.start) : text.length);
-    attrs.sourceNext = next ? sourceIdentity(next.node.attrs!.sourceHash, next.end - next.start) : '';
+    const nextStart = next ? next.start : following ? following.start : text.length;
+    attrs.sourceAfter = text.slice(block.end, Math.max(block.end, nextStart));
+    attrs.sourceNext = next ? readBlockIdentity(next) : following ? following.identity : '';
   });
+}
+
+/** The `sourceNext` that names `block` once its source and fingerprint are set. */
+export function readBlockIdentity(block: ReadBlock): string {
+  return sourceIdentity(block.node.attrs!.sourceHash, block.end - block.start);
 }
 
 /** What `sourceNext` holds for a block read from a source of `length` code units with fingerprint `hash`. */

@@ -1,0 +1,67 @@
+/**
+ * The worker that reads and counts documents away from the page's thread.
+ *
+ * A read answers its first part at once (the start and the end of a large
+ * text, the rest unread), then the rest step by step, yielding between steps
+ * so that a newer request is heard; last, the revisions once every definition
+ * is known. Before each piece it tells the page which one it parses, so that a
+ * piece the parser takes too long on can be named and kept as source by the
+ * next worker. Results go back as JSON text: in this engine that is several
+ * times cheaper than handing the object tree over.
+ *
+ * A count waits while a read runs: the read leaves the shape of every piece
+ * it parsed, so counting the text just read parses nothing again.
+ */
+import { documentStats } from './read/documentStats';
+import { ProgressiveRead } from './read/progressiveRead';
+import type { DocumentWorkerReply, DocumentWorkerRequest } from './documentWorkerLink';
+
+const scope = self as unknown as {
+  onmessage: ((event: MessageEvent<DocumentWorkerRequest>) => void) | null;
+  postMessage(message: DocumentWorkerReply): void;
+};
+
+let reading: { id: number; read: ProgressiveRead } | null = null;
+let countWaiting: { id: number; text: string } | null = null;
+
+scope.onmessage = (event) => {
+  const request = event.data;
+  if (request.kind === 'count') {
+    countWaiting = { id: request.id, text: request.text };
+    if (!reading) answerCount();
+    return;
+  }
+  const { id, text, keepAsSource, resumeFrom } = request;
+  const read = new ProgressiveRead(text, undefined, {
+    keepAsSource: new Set(keepAsSource),
+    onPiece: (start, end) => scope.postMessage({ kind: 'piece', id, piece: [start, end] }),
+  });
+  reading = { id, read };
+  const first = read.first();
+  if (resumeFrom === null) scope.postMessage({ kind: 'first', id, json: JSON.stringify(first) });
+  else read.skipTo(resumeFrom);
+  setTimeout(readOn, 0);
+};
+
+function readOn(): void {
+  const current = reading;
+  if (!current) return;
+  const step = current.read.next();
+  if (step) {
+    scope.postMessage({ kind: 'step', id: current.id, json: JSON.stringify(step) });
+    setTimeout(() => {
+      if (reading === current) readOn();
+    }, 0);
+    return;
+  }
+  scope.postMessage({ kind: 'revisions', id: current.id, json: JSON.stringify(current.read.revisions()) });
+  reading = null;
+  answerCount();
+}
+
+function answerCount(): void {
+  const waiting = countWaiting;
+  if (!waiting) return;
+  countWaiting = null;
+  scope.postMessage({ kind: 'stats', id: waiting.id, stats: documentStats(waiting.text) });
+}

@@ -1,0 +1,117 @@
+// @vitest-environment jsdom
+import { afterEach, describe, expect, it } from 'vitest';
+import type { Editor } from '@tiptap/core';
+import type { ProgressiveSizes } from '../codec/read/progressiveRead';
+import { EditorController } from './EditorController.svelte';
+import { UNREAD_SOURCE } from './unreadSource';
+import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
+import { SteppedReader } from './testing/steppedReader';
+
+// Small enough that a few kilobytes are read in several steps.
+const SIZES: ProgressiveSizes = { readWholeBelow: 2_000, head: 600, tail: 300, step: 900, piece: 128 };
+
+let editors: Editor[] = [];
+afterEach(() => {
+  for (const editor of editors) if (!editor.isDestroyed) editor.destroy();
+  editors = [];
+});
+
+function section(i: number, end: string): string {
+  return (
+    `## Section ${i}${end}${end}Paragraph ${i} with *emphasis*, a [link][ref] and a [ghost] that only looks defined.${end}${end}` +
+    `- item a ${i}${end}- item b${end}${end}${end}| a | b |${end}|---|:-:|${end}| ${i} | x |${end}${end}` +
+    '```js' + end + `const x = ${i};${end}` + '```' + end
+  );
+}
+
+/** Sections of every common kind; the definitions the early ones use come last, a false one sits in a fence. */
+function largeDocument(end: string, sections = 30): string {
+  const parts = [`\ufeff---${end}title: t${end}---${end}${end}`];
+  for (let i = 0; i < sections; i++) parts.push(section(i, end) + end);
+  parts.push('```' + end + '[ghost]: not a definition' + end + '```' + end + end);
+  parts.push(`[ref]: https://example.com/ref${end}${end}[^note]: A note.${end}${end}Last paragraph.${end}`);
+  return parts.join('');
+}
+
+function wholeRead(text: string): EditorController {
+  const controller = new EditorController();
+  const editor = createTestEditor();
+  editors.push(editor);
+  controller.setEditor(editor);
+  controller.setMarkdown(text);
+  return controller;
+}
+
+async function readInSteps(text: string): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
+  const reader = new SteppedReader(SIZES);
+  const controller = new EditorController(reader);
+  const editor = createTestEditor();
+  editors.push(editor);
+  controller.setEditor(editor);
+  controller.setMarkdown(text);
+  await new Promise((done) => setTimeout(done, 0));
+  return { controller, editor, reader };
+}
+
+function unreadBlocks(editor: Editor): number {
+  let count = 0;
+  editor.state.doc.forEach((node) => (count += node.type.name === UNREAD_SOURCE ? 1 : 0));
+  return count;
+}
+
+function hrefsOf(editor: Editor): string[] {
+  const hrefs: string[] = [];
+  editor.state.doc.descendants((node) => {
+    for (const mark of node.marks) if (mark.type.name === 'link') hrefs.push(String(mark.attrs.href));
+  });
+  return hrefs;
+}
+
+describe('a large file read in steps', () => {
+  it.each([
+    ['line feeds', '\n'],
+    ['CR LF', '\r\n'],
+  ])('writes the file at every step and ends as the whole read (%s)', async (_name, end) => {
+    const text = largeDocument(end);
+    // The byte order mark is the file's, not the document's.
+    const written = text.slice(1);
+    const { controller, editor, reader } = await readInSteps(text);
+    expect(editor.isEditable).toBe(true);
+    expect(unreadBlocks(editor)).toBe(1);
+    expect(controller.getMarkdown()).toBe(written);
+    while (reader.next()) expect(controller.getMarkdown()).toBe(written);
+    expect(reader.steps.length).toBeGreaterThan(2);
+    expect(unreadBlocks(editor)).toBe(0);
+    expect(controller.getJSON()).toEqual(wholeRead(text).getJSON());
+    expect(controller.canUndo()).toBe(false);
+  });
+
+  it('references read before their definitions get their addresses at the end', async () => {
+    const text = largeDocument('\n');
+    const { editor, reader } = await readInSteps(text);
+    expect(hrefsOf(editor)[0]).toBe('');
+    reader.finish();
+    expect(hrefsOf(editor)[0]).toBe('https://example.com/ref');
+  });
+
+  it('edits made while the rest is read are kept exactly, and undo never crosses a step', async () => {
+    const text = largeDocument('\r\n');
+    const { controller, editor, reader } = await readInSteps(text);
+    cursorAtEndOf(editor, 'Section 0');
+    typeText(editor, '!');
+    reader.next();
+    reader.next();
+    cursorAtEndOf(editor, 'Last paragraph.');
+    typeText(editor, '?');
+    reader.finish();
+    const edited = text.slice(1).replace('## Section 0\r\n', '## Section 0!\r\n').replace('Last paragraph.\r\n', 'Last paragraph.?\r\n');
+    expect(controller.getMarkdown()).toBe(edited);
+    editor.commands.undo();
+    editor.commands.undo();
+    expect(controller.getMarkdown()).toBe(text.slice(1));
+    expect(controller.canUndo()).toBe(false);
+    editor.commands.redo();
+    editor.commands.redo();
+    expect(controller.getMarkdown()).toBe(edited);
+  });
+});

@@ -1,0 +1,165 @@
+// Putting the parts of a large file's reading into the editor as they arrive.
+// The first part holds unread blocks for the text not read yet; each later
+// step replaces the start of one with the blocks read there, undrawn, and a
+// revision replaces blocks read before with the same blocks read again once
+// every definition is known. None of this is an edit: the transactions stay
+// out of the undo history and push nothing to the session, and a block the
+// user has changed is never replaced (a revision that would have to is left
+// out: the block keeps what the user made of it).
+import { Fragment, type Node as PMNode, type Schema } from '@tiptap/pm/model';
+import type { EditorState, Transaction } from '@tiptap/pm/state';
+import type { JsonNode } from '../codec';
+import type { ReadPart, ReadRevision, ReadStep } from '../codec/read/progressiveRead';
+import { DEFERRED_BLOCKS, DRAWING_META } from './deferredBlocks';
+import { UNREAD_SOURCE } from './unreadSource';
+
+/** Where in the text each block the reading made starts; blocks since changed are not in it. */
+export type ReadOrigins = WeakMap<PMNode, number>;
+
+/** The editor's nodes of `part`'s blocks, unread ones holding their text; each read block's origin is noted. */
+export function nodesOfPart(schema: Schema, text: string, part: Pick<ReadPart, 'blocks' | 'starts'>, origins: ReadOrigins): PMNode[] {
+  return part.blocks.map((json, index) => {
+    const node = schema.nodeFromJSON(withUnreadText(json, text));
+    const start = part.starts[index];
+    if (start !== undefined) origins.set(node, start);
+    return node;
+  });
+}
+
+function withUnreadText(json: JsonNode, text: string): JsonNode {
+  if (json.type !== UNREAD_SOURCE) return json;
+  const from = Number(json.attrs?.readFrom);
+  const to = Number(json.attrs?.readTo);
+  return { ...json, attrs: { ...json.attrs, source: text.slice(from, to) } };
+}
+
+/**
+ * The transaction that puts `step` in place of the start of its unread block,
+ * the blocks read undrawn; null when that block is gone (the user deleted
+ * it), or when the step reads on into blocks the user has changed since.
+ */
+export function applyReadStep(state: EditorState, step: ReadStep, text: string, origins: ReadOrigins): Transaction | null {
+  const found = unreadBlockAt(state.doc, step.from);
+  if (!found) return null;
+  const nodes = nodesOfPart(state.schema, text, step, origins);
+  const rest = nodes.length > 0 && nodes[nodes.length - 1].type.name === UNREAD_SOURCE ? nodes.pop()! : null;
+  if (nodes.length === 0) return null;
+  const tr = state.tr;
+  let from = found.pos;
+  let to = found.pos + found.node.nodeSize;
+  if (step.throughEnd) {
+    if (!readOnlyAfter(state.doc, to, origins)) return null;
+    to = state.doc.content.size;
+  }
+  // Joined to an undrawn container just before, so containers do not pile up.
+  const before = state.doc.resolve(from).nodeBefore;
+  const joined = before !== null && before.type.name === DEFERRED_BLOCKS;
+  if (joined) from -= before.nodeSize;
+  const read = joined ? [...childrenOf(before), ...nodes] : nodes;
+  const container = state.schema.nodes[DEFERRED_BLOCKS].create(null, Fragment.fromArray(read));
+  tr.replaceWith(from, to, rest ? [container, rest] : [container]);
+  // The first block read now sits where the unread block started, inside the container.
+  const firstRead = joined ? found.pos - 1 : found.pos + 1;
+  renameInPrevious(tr, firstRead, identityOf(found.node), identityOf(nodes[0]), origins);
+  return asReading(tr);
+}
+
+/**
+ * The transaction that applies `revisions` (in the order given, each the
+ * blocks of a range read again), skipping any whose blocks the user changed;
+ * null when none applies.
+ */
+export function applyReadRevisions(state: EditorState, revisions: ReadRevision[], text: string, origins: ReadOrigins): Transaction | null {
+  const tr = state.tr;
+  let applied = false;
+  for (const revision of revisions) {
+    const old = readBlocksWithin(tr.doc, revision.from, revision.to, origins);
+    if (old.length === 0 || old.length !== revision.blocks.length) continue;
+    const nodes = nodesOfPart(state.schema, text, revision, origins);
+    for (let index = old.length - 1; index >= 0; index--) {
+      const { pos, node } = old[index];
+      tr.replaceWith(pos, pos + node.nodeSize, nodes[index]);
+    }
+    renameInPrevious(tr, old[0].pos, identityOf(old[0].node), identityOf(nodes[0]), origins);
+    applied = true;
+  }
+  return applied ? asReading(tr) : null;
+}
+
+function asReading(tr: Transaction): Transaction {
+  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+}
+
+function unreadBlockAt(doc: PMNode, readFrom: number): { pos: number; node: PMNode } | null {
+  let found: { pos: number; node: PMNode } | null = null;
+  doc.forEach((node, offset) => {
+    if (!found && node.type.name === UNREAD_SOURCE && node.attrs.readFrom === readFrom) found = { pos: offset, node };
+  });
+  return found;
+}
+
+/** Whether every block from `pos` on is as the reading made it (an empty paragraph the editor added aside). */
+function readOnlyAfter(doc: PMNode, pos: number, origins: ReadOrigins): boolean {
+  let unchanged = true;
+  doc.forEach((node, offset) => {
+    if (offset < pos || origins.has(node)) return;
+    if (!(node.type.name === 'paragraph' && node.content.size === 0 && node.attrs.source == null)) unchanged = false;
+  });
+  return unchanged;
+}
+
+/** The blocks the reading made whose source starts within `from`–`to`, drawn or not, in order. */
+function readBlocksWithin(doc: PMNode, from: number, to: number, origins: ReadOrigins): { pos: number; node: PMNode }[] {
+  const found: { pos: number; node: PMNode }[] = [];
+  const visit = (node: PMNode, pos: number) => {
+    const origin = origins.get(node);
+    if (origin !== undefined && origin >= from && origin < to) found.push({ pos, node });
+  };
+  doc.forEach((node, offset) => {
+    if (node.type.name !== DEFERRED_BLOCKS) return visit(node, offset);
+    node.forEach((child, childOffset) => visit(child, offset + 1 + childOffset));
+  });
+  return found;
+}
+
+/**
+ * The block before `pos` named the block at `pos` as what followed it in the
+ * file; now another block read from the same place follows it.
+ */
+function renameInPrevious(tr: Transaction, pos: number, oldIdentity: string | null, newIdentity: string | null, origins: ReadOrigins): void {
+  if (oldIdentity === null || newIdentity === null || oldIdentity === newIdentity) return;
+  const previous = blockBefore(tr.doc, pos);
+  if (!previous || previous.node.attrs.sourceNext !== oldIdentity) return;
+  tr.setNodeMarkup(previous.pos, undefined, { ...previous.node.attrs, sourceNext: newIdentity });
+  const renamed = tr.doc.nodeAt(previous.pos);
+  const origin = origins.get(previous.node);
+  if (renamed && origin !== undefined) origins.set(renamed, origin);
+}
+
+/** The top-level block before `pos`, looking into undrawn containers. */
+function blockBefore(doc: PMNode, pos: number): { pos: number; node: PMNode } | null {
+  const $pos = doc.resolve(pos);
+  if ($pos.depth > 0) return $pos.index() === 0 ? blockBefore(doc, $pos.before()) : nodeBefore($pos.nodeBefore!, pos);
+  const before = $pos.nodeBefore;
+  if (!before) return null;
+  if (before.type.name === DEFERRED_BLOCKS && before.lastChild) {
+    return { pos: pos - 1 - before.lastChild.nodeSize, node: before.lastChild };
+  }
+  return nodeBefore(before, pos);
+}
+
+function nodeBefore(node: PMNode, pos: number): { pos: number; node: PMNode } {
+  return { pos: pos - node.nodeSize, node };
+}
+
+/** What a `sourceNext` holds for a block read from the file. */
+function identityOf(node: PMNode): string | null {
+  const { source, sourceHash } = node.attrs;
+  return typeof source === 'string' && typeof sourceHash === 'string' ? `${sourceHash}:${source.length}` : null;
+}
+
+function childrenOf(node: PMNode): PMNode[] {
+  const list: PMNode[] = [];
+  node.forEach((child) => list.push(child));
+  return list;
+}
