@@ -1,5 +1,8 @@
 // The real window, per document size and compositing policy:
-//   process start → the document's last block drawn;
+//   process start → the document's first screen and last block drawn;
+//   process start → the whole file read (no unread text left), and → the
+//   status bar's count shown (final: it is counted once the read is done);
+//   the longest frame between the first screen and the whole file read;
 //   keystroke → the frame that shows it (p50 / p95), typing at the top, in a
 //   paragraph in the middle, and at the end (Ctrl+End);
 //   the longest frame while scrolling from the top to the bottom, a screen a
@@ -48,6 +51,23 @@ const FRAME_PROBE = `
       requestAnimationFrame(() => setTimeout(() => window.__qvFrames.push(performance.now() - from), 0));
     }, { capture: true });
   }`;
+
+// From the first screen until no unread text is left: the longest frame, and
+// when (epoch ms) the reading and the count ended.
+const LOADING_PROBE = `
+  window.__qvLoading = { longest: 0, readAt: null, countedAt: null };
+  const probe = window.__qvLoading;
+  let last = performance.now();
+  const tick = () => {
+    const now = performance.now();
+    probe.longest = Math.max(probe.longest, now - last);
+    last = now;
+    const epoch = performance.timeOrigin + now;
+    if (probe.readAt === null && !document.querySelector('.qv-unread-source')) probe.readAt = epoch;
+    if (probe.countedAt === null && /[1-9][0-9]* 块/.test(document.querySelector('[class*=qv-status]')?.textContent ?? '')) probe.countedAt = epoch;
+    if (probe.readAt === null || probe.countedAt === null) requestAnimationFrame(tick);
+  };
+  requestAnimationFrame(tick);`;
 
 // The editor's scrolling area, and the drawn top-level block at its middle.
 const AREA = `document.querySelector(arguments[0]).closest('[class*=qv-editor-area]')`;
@@ -124,6 +144,7 @@ async function measure(sizeKb, policy) {
       what: 'the document in the editor',
     });
     const shownMs = Date.now() - startedAt;
+    await driver.executeScript(LOADING_PROBE);
     await sleep(2000);
     await driver.findElement(By.css(`${PROSE} > :first-child`)).click();
     const top = await typeKeys(driver);
@@ -138,21 +159,28 @@ async function measure(sizeKb, policy) {
     await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
     await sleep(1000);
     const end = await typeKeys(driver);
+    const loading = await waitFor(
+      () => driver.executeScript('const p = window.__qvLoading; return p.readAt !== null && p.countedAt !== null ? p : null;'),
+      { timeoutMs: 900000, what: 'the whole file read and counted' },
+    );
+    const readMs = Math.round(loading.readAt - startedAt);
+    const countedMs = Math.round(loading.countedAt - startedAt);
+    const loadingFrameMs = Math.round(loading.longest);
     const scrollMs = await driver.executeAsyncScript(SCROLL_THROUGH, PROSE);
-    return { shownMs, top, middle, end, scrollMs, memoryMb: webProcessMb(window.pid) };
+    return { shownMs, readMs, countedMs, loadingFrameMs, top, middle, end, scrollMs, memoryMb: webProcessMb(window.pid) };
   } finally {
     await app.close();
   }
 }
 
 console.log(`machine: ${os.cpus().length} cores, load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
-console.log(`| size | compositing | start → shown | keystroke → frame p50 / p95, ms (${keys} keys): top | middle | end | longest frame scrolling top → bottom | web process memory |`);
-console.log('|---|---|---|---|---|---|---|---|');
+console.log(`| size | compositing | start → shown | → all read | → count shown | longest frame while reading | keystroke → frame p50 / p95, ms (${keys} keys): top | middle | end | longest frame scrolling top → bottom | web process memory |`);
+console.log('|---|---|---|---|---|---|---|---|---|---|---|');
 for (const sizeKb of sizesKb) {
   for (const policy of policies) {
     const r = await measure(sizeKb, policy);
     console.log(
-      `| ${sizeKb} KB | ${policy} | ${r.shownMs} ms | ${r.top} | ${r.middle} | ${r.end} | ${r.scrollMs} | ${r.memoryMb} MB |`,
+      `| ${sizeKb} KB | ${policy} | ${r.shownMs} ms | ${r.readMs} ms | ${r.countedMs} ms | ${r.loadingFrameMs} ms | ${r.top} | ${r.middle} | ${r.end} | ${r.scrollMs} | ${r.memoryMb} MB |`,
     );
   }
 }

@@ -79,14 +79,14 @@ describe('WorkerDocumentReader', () => {
     const read = reader.read(text, { step: (step) => steps.push(step), revisions: () => {} });
     const first = SilentWorker.made[0].answerFirst();
     expect(await read).toEqual(first);
-    const unread = first.blocks.find((block) => block.type === 'unreadSource')!;
+    const unread = first.blocks.find((block) => block.type === 'unreadSource')!.attrs!;
     SilentWorker.made[0].startPiece(20_000, 22_000);
     vi.advanceTimersByTime(500);
     expect(SilentWorker.made[0].terminated).toBe(true);
     expect(SilentWorker.made[1].posted[0]).toMatchObject({
       kind: 'read',
       keepAsSource: ['20000:22000'],
-      resumeFrom: unread.attrs!.readFrom,
+      resume: [[unread.readFrom, unread.readTo]],
     });
   });
 });

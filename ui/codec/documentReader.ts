@@ -20,6 +20,8 @@ export interface ReadListener {
  */
 export interface DocumentReader {
   read(text: string, listener?: ReadListener): Promise<FirstPart | null>;
+  /** Asks the running read to read the text around `offset` next. */
+  want?(offset: number): void;
   dispose(): void;
 }
 
@@ -52,8 +54,8 @@ interface Pending {
   keepAsSource: string[];
   piece: string | null;
   pieceTimer: ReturnType<typeof setTimeout> | null;
-  /** Where the unread text starts, once the first part is answered. */
-  unreadFrom: number | null;
+  /** The unread blocks shown (their `readFrom` and `readTo`), once the first part is answered. */
+  unread: Map<number, number> | null;
 }
 
 /**
@@ -87,11 +89,16 @@ export class WorkerDocumentReader implements DocumentReader {
     return new Promise((resolve) => {
       const timer = setTimeout(() => this.#giveUp(), this.#timeLimit(text.length));
       const pending: Pending = {
-        id: 0, text, listener: listener ?? null, resolve, timer, keepAsSource: [], piece: null, pieceTimer: null, unreadFrom: null,
+        id: 0, text, listener: listener ?? null, resolve, timer, keepAsSource: [], piece: null, pieceTimer: null, unread: null,
       };
       this.#pending = pending;
       this.#post(pending);
     });
+  }
+
+  want(offset: number): void {
+    const pending = this.#pending;
+    if (pending?.unread) this.#link.post({ kind: 'want', id: pending.id, offset });
   }
 
   dispose(): void {
@@ -100,8 +107,9 @@ export class WorkerDocumentReader implements DocumentReader {
 
   #post(pending: Pending): void {
     pending.id = ++this.#nextId;
-    const { text, keepAsSource, unreadFrom } = pending;
-    const sent = this.#link.post({ kind: 'read', id: pending.id, text, keepAsSource, resumeFrom: unreadFrom });
+    const { text, keepAsSource, unread } = pending;
+    const resume = unread ? [...unread] : null;
+    const sent = this.#link.post({ kind: 'read', id: pending.id, text, keepAsSource, resume });
     if (!sent) this.#readInPage(pending);
   }
 
@@ -117,14 +125,16 @@ export class WorkerDocumentReader implements DocumentReader {
         return;
       case 'first': {
         const first = JSON.parse(reply.json) as FirstPart;
-        pending.unreadFrom = unreadStart(first.blocks);
         if (first.complete) return this.#end(first);
+        pending.unread = new Map();
+        noteUnread(pending.unread, first.blocks);
         this.#answerFirst(pending, first);
         return;
       }
       case 'step': {
         const step = JSON.parse(reply.json) as ReadStep;
-        pending.unreadFrom = step.throughEnd ? null : unreadStart(step.blocks);
+        pending.unread?.delete(step.from);
+        if (pending.unread) noteUnread(pending.unread, step.blocks);
         pending.listener?.step(step);
         return;
       }
@@ -185,10 +195,11 @@ export class WorkerDocumentReader implements DocumentReader {
   }
 }
 
-/** The `readFrom` of the unread block among `blocks`, null when all is read. */
-function unreadStart(blocks: readonly { type: string; attrs?: Record<string, unknown> }[]): number | null {
-  for (const block of blocks) if (block.type === UNREAD_SOURCE) return Number(block.attrs?.readFrom);
-  return null;
+/** Notes the unread blocks among `blocks`. */
+function noteUnread(unread: Map<number, number>, blocks: readonly { type: string; attrs?: Record<string, unknown> }[]): void {
+  for (const block of blocks) {
+    if (block.type === UNREAD_SOURCE) unread.set(Number(block.attrs?.readFrom), Number(block.attrs?.readTo));
+  }
 }
 
 function readInPage(text: string): FirstPart | null {

@@ -3,7 +3,8 @@
  *
  * A read answers its first part at once (the start and the end of a large
  * text, the rest unread), then the rest step by step, yielding between steps
- * so that a newer request is heard; last, the revisions once every definition
+ * so that a newer request is heard (a place the page wants read first, a
+ * newer read); last, the revisions once every definition
  * is known. Before each piece it tells the page which one it parses, so that a
  * piece the parser takes too long on can be named and kept as source by the
  * next worker. Results go back as JSON text: in this engine that is several
@@ -31,15 +32,19 @@ scope.onmessage = (event) => {
     if (!reading) answerCount();
     return;
   }
-  const { id, text, keepAsSource, resumeFrom } = request;
+  if (request.kind === 'want') {
+    if (reading?.id === request.id) reading.read.want(request.offset);
+    return;
+  }
+  const { id, text, keepAsSource, resume } = request;
   const read = new ProgressiveRead(text, undefined, {
     keepAsSource: new Set(keepAsSource),
     onPiece: (start, end) => scope.postMessage({ kind: 'piece', id, piece: [start, end] }),
   });
   reading = { id, read };
   const first = read.first();
-  if (resumeFrom === null) scope.postMessage({ kind: 'first', id, json: JSON.stringify(first) });
-  else read.skipTo(resumeFrom);
+  if (resume === null) scope.postMessage({ kind: 'first', id, json: JSON.stringify(first) });
+  else read.resume(resume);
   setTimeout(readOn, 0);
 };
 

@@ -2,7 +2,8 @@ import { startWorker } from './startWorker';
 import type { DocumentStats } from './types';
 
 export type DocumentWorkerRequest =
-  | { kind: 'read'; id: number; text: string; keepAsSource: string[]; resumeFrom: number | null }
+  | { kind: 'read'; id: number; text: string; keepAsSource: string[]; resume: [number, number][] | null }
+  | { kind: 'want'; id: number; offset: number }
   | { kind: 'count'; id: number; text: string };
 
 export type DocumentWorkerReply =

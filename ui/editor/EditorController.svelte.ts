@@ -4,6 +4,7 @@
 import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
 import { EditorState, Selection, type Transaction } from '@tiptap/pm/state';
 import { keepingViewAnchored } from './viewAnchor';
+import { UNREAD_SOURCE, type UnreadSourceStorage } from './unreadSource';
 import type { DocumentReader, FirstPart, ReadRevision, ReadStep } from '../codec/documentReader';
 import { deferFarBlocks, drawAllDeferred, forEachBlock } from './deferredBlocks';
 import { documentFromRead, loadDocument } from './loadDocument';
@@ -70,6 +71,8 @@ export class EditorController {
     };
     editor.on('transaction', onTransaction);
     this.#detachTransactions = () => editor.off('transaction', onTransaction);
+    const unread = (editor.storage as unknown as Record<string, UnreadSourceStorage | undefined>)[UNREAD_SOURCE];
+    if (unread) unread.wantRead = (offset) => this.#reader?.want?.(offset);
     if (this.#reading !== null) {
       editor.setEditable(false, false);
       this.#showRead();

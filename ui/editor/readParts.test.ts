@@ -86,6 +86,20 @@ describe('a large file read in steps', () => {
     expect(controller.canUndo()).toBe(false);
   });
 
+  it('reads first where it is wanted, and still ends as the whole read', async () => {
+    const text = largeDocument('\n', 60);
+    const { controller, editor, reader } = await readInSteps(text);
+    const middle = text.indexOf('## Section 40');
+    reader.want(middle);
+    reader.next();
+    expect(editor.getText()).toContain('Paragraph 40 with');
+    expect(unreadBlocks(editor)).toBe(2);
+    expect(controller.getMarkdown()).toBe(text.slice(1));
+    reader.finish();
+    expect(unreadBlocks(editor)).toBe(0);
+    expect(controller.getJSON()).toEqual(wholeRead(text).getJSON());
+  });
+
   it('references read before their definitions get their addresses at the end', async () => {
     const text = largeDocument('\n');
     const { editor, reader } = await readInSteps(text);

@@ -34,33 +34,31 @@ function withUnreadText(json: JsonNode, text: string): JsonNode {
 }
 
 /**
- * The transaction that puts `step` in place of the start of its unread block,
- * the blocks read undrawn; null when that block is gone (the user deleted
- * it), or when the step reads on into blocks the user has changed since.
+ * The transaction that puts `step` in place of its unread block: the blocks
+ * read, undrawn, between what is still unread before and after them; null
+ * when that block is gone (the user deleted it).
  */
 export function applyReadStep(state: EditorState, step: ReadStep, text: string, origins: ReadOrigins): Transaction | null {
   const found = unreadBlockAt(state.doc, step.from);
   if (!found) return null;
   const nodes = nodesOfPart(state.schema, text, step, origins);
-  const rest = nodes.length > 0 && nodes[nodes.length - 1].type.name === UNREAD_SOURCE ? nodes.pop()! : null;
+  const isUnread = (node: PMNode | undefined) => node?.type.name === UNREAD_SOURCE;
+  const unreadBefore = isUnread(nodes[0]) ? nodes.shift()! : null;
+  const unreadAfter = isUnread(nodes[nodes.length - 1]) ? nodes.pop()! : null;
   if (nodes.length === 0) return null;
   const tr = state.tr;
   let from = found.pos;
-  let to = found.pos + found.node.nodeSize;
-  if (step.throughEnd) {
-    if (!readOnlyAfter(state.doc, to, origins)) return null;
-    to = state.doc.content.size;
-  }
   // Joined to an undrawn container just before, so containers do not pile up.
-  const before = state.doc.resolve(from).nodeBefore;
+  const before = unreadBefore ? null : state.doc.resolve(from).nodeBefore;
   const joined = before !== null && before.type.name === DEFERRED_BLOCKS;
   if (joined) from -= before.nodeSize;
   const read = joined ? [...childrenOf(before), ...nodes] : nodes;
   const container = state.schema.nodes[DEFERRED_BLOCKS].create(null, Fragment.fromArray(read));
-  tr.replaceWith(from, to, rest ? [container, rest] : [container]);
-  // The first block read now sits where the unread block started, inside the container.
-  const firstRead = joined ? found.pos - 1 : found.pos + 1;
-  renameInPrevious(tr, firstRead, identityOf(found.node), identityOf(nodes[0]), origins);
+  const replacement = [...(unreadBefore ? [unreadBefore] : []), container, ...(unreadAfter ? [unreadAfter] : [])];
+  tr.replaceWith(from, found.pos + found.node.nodeSize, replacement);
+  // What now follows the block before: the unread block left before, or the first block read.
+  const firstNew = unreadBefore ? found.pos : joined ? found.pos - 1 : found.pos + 1;
+  renameInPrevious(tr, firstNew, identityOf(found.node), identityOf(unreadBefore ?? nodes[0]), origins);
   return asReading(tr);
 }
 
@@ -74,16 +72,51 @@ export function applyReadRevisions(state: EditorState, revisions: ReadRevision[]
   let applied = false;
   for (const revision of revisions) {
     const old = readBlocksWithin(tr.doc, revision.from, revision.to, origins);
-    if (old.length === 0 || old.length !== revision.blocks.length) continue;
+    if (old.length === 0 || old.length !== revision.readBefore || !unchangedRun(tr.doc, old)) continue;
     const nodes = nodesOfPart(state.schema, text, revision, origins);
-    for (let index = old.length - 1; index >= 0; index--) {
-      const { pos, node } = old[index];
-      tr.replaceWith(pos, pos + node.nodeSize, nodes[index]);
+    if (old.length === nodes.length) {
+      for (let index = old.length - 1; index >= 0; index--) {
+        const { pos, node } = old[index];
+        tr.replaceWith(pos, pos + node.nodeSize, nodes[index]);
+      }
+    } else if (siblings(old)) {
+      // Read again as other blocks (a piece that ran on into the next): replaced as a whole.
+      const last = old[old.length - 1];
+      tr.replaceWith(old[0].pos, last.pos + last.node.nodeSize, nodes);
+    } else {
+      continue;
     }
     renameInPrevious(tr, old[0].pos, identityOf(old[0].node), identityOf(nodes[0]), origins);
     applied = true;
   }
   return applied ? asReading(tr) : null;
+}
+
+/**
+ * Whether `run` holds every block between its first and its last: none was
+ * added among them. With all the blocks read there found, none was changed
+ * or removed either.
+ */
+function unchangedRun(doc: PMNode, run: { pos: number; node: PMNode }[]): boolean {
+  const first = run[0].pos;
+  const last = run[run.length - 1];
+  let blocks = 0;
+  doc.forEach((node, offset) => {
+    if (node.type.name !== DEFERRED_BLOCKS) {
+      if (offset >= first && offset <= last.pos) blocks++;
+      return;
+    }
+    node.forEach((_child, childOffset) => {
+      const pos = offset + 1 + childOffset;
+      if (pos >= first && pos <= last.pos) blocks++;
+    });
+  });
+  return blocks === run.length;
+}
+
+/** Whether the blocks of `run` follow one another in one parent. */
+function siblings(run: { pos: number; node: PMNode }[]): boolean {
+  return run.every((block, index) => index === 0 || run[index - 1].pos + run[index - 1].node.nodeSize === block.pos);
 }
 
 function asReading(tr: Transaction): Transaction {
@@ -96,16 +129,6 @@ function unreadBlockAt(doc: PMNode, readFrom: number): { pos: number; node: PMNo
     if (!found && node.type.name === UNREAD_SOURCE && node.attrs.readFrom === readFrom) found = { pos: offset, node };
   });
   return found;
-}
-
-/** Whether every block from `pos` on is as the reading made it (an empty paragraph the editor added aside). */
-function readOnlyAfter(doc: PMNode, pos: number, origins: ReadOrigins): boolean {
-  let unchanged = true;
-  doc.forEach((node, offset) => {
-    if (offset < pos || origins.has(node)) return;
-    if (!(node.type.name === 'paragraph' && node.content.size === 0 && node.attrs.source == null)) unchanged = false;
-  });
-  return unchanged;
 }
 
 /** The blocks the reading made whose source starts within `from`–`to`, drawn or not, in order. */

@@ -14,7 +14,8 @@ export function keepingViewAnchored(editor: Editor, change: () => void): void {
   if (moved !== 0) scroller.scrollTop += moved;
 }
 
-function scrollParentOf(element: HTMLElement): HTMLElement | null {
+/** The nearest ancestor of `element` that scrolls. */
+export function scrollParentOf(element: HTMLElement): HTMLElement | null {
   for (let parent = element.parentElement; parent; parent = parent.parentElement) {
     const { overflowY } = getComputedStyle(parent);
     if (overflowY === 'auto' || overflowY === 'scroll') return parent;

@@ -5,10 +5,12 @@
  * pieces at its start and at its end and stands for everything between with
  * one unread block: its source is the text itself, so the document written at
  * that moment is the file. `next()` then reads the text between in steps, in
- * order, each step replacing the start of the unread block. When every piece
- * is read, `revisions()` names the steps that would read differently now that
- * every definition of the file is known (a reference whose definition lies
- * further on, a label that only looked defined) and reads them again.
+ * order or first where `want()` asks, each step replacing part of an unread
+ * block. When every piece is read, `revisions()` names the steps that would
+ * read differently now that every definition of the file is known (a
+ * reference whose definition lies further on, a label that only looked
+ * defined) or that met a piece still open where the next step began, and
+ * reads them again.
  *
  * Every block carries the same attributes as in a whole read, so the blocks
  * of all steps, each revision applied, are the whole read's blocks.
@@ -70,20 +72,21 @@ export interface FirstPart extends ReadPart {
   complete: boolean;
 }
 
+/**
+ * Blocks read inside the unread block whose `readFrom` is `from`: they
+ * replace it, with an unread block first and last for what is still unread
+ * before and after them.
+ */
 export interface ReadStep extends ReadPart {
-  /** The `readFrom` of the unread block whose start these blocks replace. */
   from: number;
-  /**
-   * The step read on into the blocks read at the end (the piece before them
-   * was still open at its end): they are replaced too.
-   */
-  throughEnd: boolean;
 }
 
 /** The blocks read from `from` to `to`, read again: they replace the blocks read there before. */
 export interface ReadRevision {
   from: number;
   to: number;
+  /** How many blocks were read there before: fewer are left when the user changed or removed some. */
+  readBefore: number;
   blocks: JsonNode[];
   starts: number[];
 }
@@ -96,6 +99,8 @@ interface ReadRange {
   /** The address each link reference was given, by identifier. */
   used: Map<string, string>;
   first: FollowingBlock;
+  /** How many blocks were read. */
+  blocks: number;
 }
 
 interface ReadSpan {
@@ -105,29 +110,45 @@ interface ReadSpan {
   range: ReadRange;
 }
 
+/** Text not read yet: from a cut to where the next read blocks (or the end) start. */
+interface UnreadRegion {
+  from: number;
+  to: number;
+}
+
 export class ProgressiveRead {
   readonly #text: string;
   readonly #sizes: ProgressiveSizes;
   readonly #options: PieceReadOptions;
   readonly #cuts: number[];
+  readonly #lineStarts: number[];
   readonly #candidates: DefinitionSeeds;
   /** The definitions met so far, each with where it was met: the first one in the text counts. */
   readonly #definitions = new Map<string, { address: string; at: number }>();
   /** The labels defined so far, as the parser's seeds name them. */
   readonly #definedLinks = new Set<string>();
   readonly #definedFootnotes = new Set<string>();
+  /** The stretches read so far, in no order; with the unread regions they cover the text. */
   readonly #ranges: ReadRange[] = [];
+  #unread: UnreadRegion[] = [];
+  /**
+   * Ends of stretches read without what precedes them, whose last piece ran
+   * on to the end (an unclosed fence, say): read again, merged with what
+   * follows, once everything is read.
+   */
+  readonly #openEnds = new Set<number>();
+  #wanted: number | null = null;
+  /** Whether this reader took over from another: it has not seen every range, so it revises none. */
+  #resumed = false;
   readonly #shapes = new Map<string, PieceShape>();
-  /** Where the unread text starts and where the blocks read at the end start. */
-  #cursor = 0;
-  #tailStart = 0;
-  #tailFirst: FollowingBlock | null = null;
 
   constructor(text: string, sizes: ProgressiveSizes = PROGRESSIVE_SIZES, options: PieceReadOptions = {}) {
     this.#text = text;
     this.#sizes = sizes;
     this.#options = options;
-    this.#cuts = text.length < sizes.readWholeBelow ? [] : findCutPoints(text, sizes.piece);
+    const progressive = text.length >= sizes.readWholeBelow;
+    this.#cuts = progressive ? findCutPoints(text, sizes.piece) : [];
+    this.#lineStarts = progressive ? lineStartsOf(text) : [];
     this.#candidates = scanDefinitionCandidates(text);
     rememberReadShapes(this.#shapes);
   }
@@ -140,119 +161,158 @@ export class ProgressiveRead {
     const head = this.#readSpan(0, this.#sizes.head, tailStart);
     if (head.to >= tailStart) return this.#whole();
     const tail = this.#readSpan(tailStart, text.length, text.length);
-    this.#cursor = head.to;
-    this.#tailStart = tailStart;
-    this.#tailFirst = tail.range.first;
-    const unread = this.#unreadBlock(head.to);
-    linkSeparators(text, head.blocks, this.#followingOf(unread), true);
-    linkSeparators(text, [unread], this.#tailFirst, false);
-    linkSeparators(text, tail.blocks, null, false);
     this.#ranges.push(head.range, tail.range);
+    const region = { from: head.to, to: tailStart };
+    this.#unread = [region];
+    const unread = this.#unreadBlock(region.from, region.to);
+    linkSeparators(text, head.blocks, this.#identityOfUnread(unread), true);
+    linkSeparators(text, [unread], tail.range.first, false);
+    linkSeparators(text, tail.blocks, null, false);
     const blocks = [...head.blocks, unread, ...tail.blocks];
     return { ...partOf(blocks, [...head.diagnostics, ...tail.diagnostics]), complete: false };
   }
 
   /**
-   * Goes on from `from` (where an earlier reader of the same text left off,
-   * its blocks already shown): `first()` must have been called.
+   * Takes over from an earlier reader of the same text, whose blocks are
+   * shown: only `unread` (each an unread block's `readFrom` and `readTo`) is
+   * left to read. `first()` must have been called.
    */
-  skipTo(from: number): void {
-    if (from > this.#cursor && from <= this.#tailStart) this.#cursor = from;
+  resume(unread: readonly (readonly [number, number])[]): void {
+    this.#resumed = true;
+    this.#unread = unread
+      .map(([from, readTo]) => ({ from, to: this.#regionEnd(readTo) }))
+      .filter((region) => region.from < region.to)
+      .sort((a, b) => a.from - b.from);
+  }
+
+  /** Reads the text around `offset` next, if it is not read yet. */
+  want(offset: number): void {
+    this.#wanted = offset;
   }
 
   /** The next step, or null when everything is read. */
   next(): ReadStep | null {
+    const region = this.#nextRegion();
+    if (!region) return null;
     const text = this.#text;
-    const from = this.#cursor;
-    if (from >= this.#tailStart) return null;
-    let span = this.#readSpan(from, from + this.#sizes.step, this.#tailStart);
-    const throughEnd = span.to > this.#tailStart;
-    if (throughEnd) {
-      // The piece before the end's blocks was still open: read on to the end
-      // of the text, as a whole read would have.
-      span = this.#readSpan(from, text.length, text.length);
-      const tail = this.#ranges.findIndex((range) => range.from === this.#tailStart);
-      if (tail >= 0) this.#ranges.splice(tail, 1);
-      this.#cursor = this.#tailStart = text.length;
-      linkSeparators(text, span.blocks, null, from === 0);
-      this.#ranges.push(span.range);
-      return { from, ...partOf(span.blocks, span.diagnostics), throughEnd };
-    }
-    this.#cursor = span.to;
-    const rest = span.to < this.#tailStart ? this.#unreadBlock(span.to) : null;
-    const following = rest ? this.#followingOf(rest) : this.#tailFirst;
-    linkSeparators(text, span.blocks, following, false);
-    if (rest) linkSeparators(text, [rest], this.#tailFirst, false);
+    const wanted = this.#wanted;
+    this.#wanted = null;
+    // A wanted place is read from a little before it, so the screen around it fills.
+    const start = wanted === null ? region.from : Math.max(region.from, this.#cutBefore(wanted - this.#sizes.step / 4));
+    const span = this.#readSpan(start, start + this.#sizes.step, region.to);
     this.#ranges.push(span.range);
-    return { from, ...partOf(rest ? [...span.blocks, rest] : span.blocks, span.diagnostics), throughEnd };
+    const following = this.#followingAt(region.to);
+    const before = start > region.from ? this.#unreadBlock(region.from, start) : null;
+    const after = span.to < region.to ? this.#unreadBlock(span.to, region.to) : null;
+    if (before) linkSeparators(text, [before], span.range.first, false);
+    linkSeparators(text, span.blocks, after ? this.#identityOfUnread(after) : following, false);
+    if (after) linkSeparators(text, [after], following, false);
+    const rest: UnreadRegion[] = [];
+    if (before) rest.push({ from: region.from, to: start });
+    if (after) rest.push({ from: span.to, to: region.to });
+    this.#unread.splice(this.#unread.indexOf(region), 1, ...rest);
+    const blocks = [...(before ? [before] : []), ...span.blocks, ...(after ? [after] : [])];
+    return { from: region.from, ...partOf(blocks, span.diagnostics) };
   }
 
   /**
    * Once every step is read: the ranges that read differently with every
-   * definition known, read again, the last range first, so that each revision
-   * already names the revised blocks after it.
+   * definition known, or that were read without the piece before them, read
+   * again, the last range first, so that each revision already names the
+   * revised blocks after it.
    */
   revisions(): ReadRevision[] {
-    if (this.#cursor < this.#tailStart) return [];
+    if (this.#unread.length > 0 || this.#resumed) return [];
     const defined = this.#definedLinks;
-    const candidates = new Set(this.#candidates.links);
-    const footnoteCandidates = new Set(this.#candidates.footnotes);
-    const changedLinks = symmetricDifference(candidates, defined);
-    const changedFootnotes = symmetricDifference(footnoteCandidates, this.#definedFootnotes);
+    const changedLinks = symmetricDifference(new Set(this.#candidates.links), defined);
+    const changedFootnotes = symmetricDifference(new Set(this.#candidates.footnotes), this.#definedFootnotes);
     const exact: DefinitionSeeds = { links: [...defined], footnotes: [...this.#definedFootnotes] };
-    const ranges = [...this.#ranges].sort((a, b) => a.from - b.from);
+    const ranges = this.#mergedAtOpenEnds();
     const revisions: ReadRevision[] = [];
     for (let index = ranges.length - 1; index >= 0; index--) {
-      const range = ranges[index];
+      const { range, merged } = ranges[index];
       const stale =
+        merged ||
         mayUseIdentifiers(range.labels, changedLinks, changedFootnotes) ||
         [...range.used].some(([id, address]) => (this.#definitions.get(id)?.address ?? '') !== address);
       if (!stale) continue;
       const span = this.#readSpan(range.from, range.to, range.to, exact);
-      const following = index + 1 < ranges.length ? ranges[index + 1].first : null;
+      const following = index + 1 < ranges.length ? ranges[index + 1].range.first : null;
       linkSeparators(this.#text, span.blocks, following, range.from === 0);
       range.first = span.range.first;
       const { blocks, starts } = partOf(span.blocks, []);
-      revisions.push({ from: range.from, to: range.to, blocks, starts });
+      revisions.push({ from: range.from, to: range.to, readBefore: range.blocks, blocks, starts });
+      range.blocks = blocks.length;
     }
     return revisions;
   }
 
+  /** The ranges in order, those that meet at an open end joined into one. */
+  #mergedAtOpenEnds(): { range: ReadRange; merged: boolean }[] {
+    const sorted = [...this.#ranges].sort((a, b) => a.from - b.from);
+    const result: { range: ReadRange; merged: boolean }[] = [];
+    for (const range of sorted) {
+      const last = result[result.length - 1];
+      if (last && this.#openEnds.has(range.from) && last.range.to === range.from) {
+        last.range = {
+          ...last.range,
+          to: range.to,
+          labels: mergedLabels([last.range.labels, range.labels]),
+          used: new Map([...last.range.used, ...range.used]),
+          blocks: last.range.blocks + range.blocks,
+        };
+        last.merged = true;
+      } else {
+        result.push({ range, merged: false });
+      }
+    }
+    return result;
+  }
+
+  #nextRegion(): UnreadRegion | null {
+    const wanted = this.#wanted;
+    if (wanted !== null) {
+      const around = this.#unread.find((region) => wanted >= region.from && wanted < region.to);
+      if (around) return around;
+      this.#wanted = null;
+    }
+    return this.#unread[0] ?? null;
+  }
+
   #whole(): FirstPart {
-    this.#cursor = this.#tailStart = this.#text.length;
     const { doc, diagnostics } = markdownToDocument(this.#text, { ...this.#options, pieceLength: this.#sizes.piece });
     return { blocks: doc.content, starts: [], diagnostics, complete: true };
   }
 
   /** The last cut at or before `offset`, 0 when there is none. */
   #cutBefore(offset: number): number {
-    let low = 0;
-    let high = this.#cuts.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (this.#cuts[middle] <= offset) low = middle + 1;
-      else high = middle;
-    }
-    return low === 0 ? 0 : this.#cuts[low - 1];
+    const index = this.#cutIndexAfter(offset);
+    return index === 0 ? 0 : this.#cuts[index - 1];
   }
 
   /** The index of the first cut after `offset`. */
   #cutIndexAfter(offset: number): number {
-    let low = 0;
-    let high = this.#cuts.length;
-    while (low < high) {
-      const middle = (low + high) >> 1;
-      if (this.#cuts[middle] <= offset) low = middle + 1;
-      else high = middle;
-    }
-    return low;
+    return upperBound(this.#cuts, offset);
+  }
+
+  /** Where the region of an unread block whose text ends at `readTo` ends: the next cut, or the end. */
+  #regionEnd(readTo: number): number {
+    const index = this.#cutIndexAfter(readTo);
+    return index < this.#cuts.length ? this.#cuts[index] : this.#text.length;
+  }
+
+  /** What starts at `offset`, the start of a range read: its first block; null at the end. */
+  #followingAt(offset: number): FollowingBlock | null {
+    if (offset >= this.#text.length) return null;
+    return this.#ranges.find((range) => range.from === offset)?.first ?? null;
   }
 
   /**
    * Reads pieces from `from` (a cut) until at least `atLeastTo`, stopping at
-   * `limit`; a piece still open at its end takes in the next one, so the span
-   * may end past `limit`. References are resolved with the definitions met
-   * so far; the blocks get their sources but no separators yet.
+   * `limit`; a piece still open at its end takes in the next one, but never
+   * past `limit`: a piece still open there is noted and read again with what
+   * follows once everything is read. References are resolved with the
+   * definitions met so far; the blocks get their sources but no separators yet.
    */
   #readSpan(from: number, atLeastTo: number, limit: number, seeds: DefinitionSeeds = this.#candidates): ReadSpan {
     const text = this.#text;
@@ -261,20 +321,20 @@ export class ProgressiveRead {
     let start = from;
     let cutIndex = this.#cutIndexAfter(from);
     while (start < limit && (start < atLeastTo || pieces.length === 0)) {
-      const end = cutIndex < this.#cuts.length ? Math.min(this.#cuts[cutIndex], text.length) : text.length;
+      const end = cutIndex < this.#cuts.length ? Math.min(this.#cuts[cutIndex], limit) : limit;
       cutIndex++;
       const source = sourceTextOf(text.slice(start, end));
       const tree = parsePiece(source, start, seeds, this.#options);
       const shape = pieceShapeOf(source.text, tree);
       this.#shapes.set(source.text, shape);
-      if (end < text.length && !shape.closedAtEnd) continue;
+      if (end < limit && !shape.closedAtEnd) continue;
+      if (end === limit && limit < text.length && !shape.closedAtEnd) this.#openEnds.add(limit);
       labels.push(pieceLabels(tree, (node) => sourceSlice(source, node)));
       pieces.push(this.#converted(convertPiece({ source, tree, offset: start }), start, end));
       start = end;
     }
     return this.#spanOf(from, start, pieces, labels);
   }
-
   /** A piece whose conversion failed is kept as its source, like one the parser took too long on. */
   #converted(piece: ConvertedPiece, start: number, end: number): ConvertedPiece {
     if (!piece.failure) return piece;
@@ -313,20 +373,21 @@ export class ProgressiveRead {
       block.node.attrs = { ...block.node.attrs, source, sourceHash: blockHash(block.node) };
     }
     const first = blocks.length > 0 ? { start: blocks[0].start, identity: readBlockIdentity(blocks[0]) } : { start: to, identity: '' };
-    return { to, blocks, diagnostics, range: { from, to, labels: mergedLabels(labels), used, first } };
+    return { to, blocks, diagnostics, range: { from, to, labels: mergedLabels(labels), used, first, blocks: blocks.length } };
   }
 
-  /** The unread block for the text from `from` to where the blocks read at the end start. */
-  #unreadBlock(from: number): ReadBlock {
-    const end = from + lastContentLineEnd(this.#text.slice(from, this.#tailStart));
+  /** The unread block for the text from `from` to `to`, its trailing blank lines aside. */
+  #unreadBlock(from: number, to: number): ReadBlock {
+    const end = from + lastContentLineEnd(this.#text.slice(from, to));
+    const lines = upperBound(this.#lineStarts, end - 1) - upperBound(this.#lineStarts, from) + 1;
     const node: JsonNode = {
       type: UNREAD_SOURCE,
-      attrs: { readFrom: from, readTo: end, lines: lineCount(this.#text, from, end), sourceHash: UNREAD_SOURCE_HASH },
+      attrs: { readFrom: from, readTo: end, lines, sourceHash: UNREAD_SOURCE_HASH },
     };
     return { node, start: from, end };
   }
 
-  #followingOf(unread: ReadBlock): FollowingBlock {
+  #identityOfUnread(unread: ReadBlock): FollowingBlock {
     return { start: unread.start, identity: sourceIdentity(UNREAD_SOURCE_HASH, unread.end - unread.start) };
   }
 }
@@ -335,10 +396,23 @@ function partOf(blocks: ReadBlock[], diagnostics: string[]): ReadPart {
   return { blocks: blocks.map((block) => block.node), starts: blocks.map((block) => block.start), diagnostics };
 }
 
-function lineCount(text: string, from: number, to: number): number {
-  let lines = 1;
-  for (let at = text.indexOf('\n', from); at >= 0 && at < to; at = text.indexOf('\n', at + 1)) lines++;
-  return lines;
+/** Where each line after the first starts. */
+function lineStartsOf(text: string): number[] {
+  const starts: number[] = [];
+  for (let at = text.indexOf('\n'); at >= 0; at = text.indexOf('\n', at + 1)) starts.push(at + 1);
+  return starts;
+}
+
+/** The number of entries of the sorted `list` at or below `value`. */
+function upperBound(list: readonly number[], value: number): number {
+  let low = 0;
+  let high = list.length;
+  while (low < high) {
+    const middle = (low + high) >> 1;
+    if (list[middle] <= value) low = middle + 1;
+    else high = middle;
+  }
+  return low;
 }
 
 function mergedLabels(list: PieceLabels[]): PieceLabels {

@@ -17,6 +17,10 @@ export class SteppedReader implements DocumentReader {
     return Promise.resolve(viaJson(this.#read.first()));
   }
 
+  want(offset: number): void {
+    this.#read?.want(offset);
+  }
+
   /** Hands over the next step, or the revisions after the last; answers false when all is handed over. */
   next(): boolean {
     const read = this.#read;
