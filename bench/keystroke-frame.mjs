@@ -76,7 +76,7 @@ const BLOCK_AT_MIDDLE = `
   const box = area.getBoundingClientRect();
   for (let dy = 0; dy < box.height / 2; dy += 20) {
     const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2 + dy);
-    const block = hit && hit.closest(arguments[0] + ' > :not(.qv-deferred-blocks)');
+    const block = hit && hit.closest(arguments[0] + ' > :not(.qv-deferred-blocks):not(.qv-unread-source)');
     if (block) return block;
   }
   return null;`;

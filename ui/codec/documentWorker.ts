@@ -51,13 +51,15 @@ scope.onmessage = (event) => {
 function readOn(): void {
   const current = reading;
   if (!current) return;
+  const again = () => setTimeout(() => {
+    if (reading === current) readOn();
+  }, 0);
+  // Definitions first, unless the page wants a place read.
+  if (!current.read.wanted && current.read.readAhead()) return void again();
   const step = current.read.next();
   if (step) {
     scope.postMessage({ kind: 'step', id: current.id, json: JSON.stringify(step) });
-    setTimeout(() => {
-      if (reading === current) readOn();
-    }, 0);
-    return;
+    return void again();
   }
   scope.postMessage({ kind: 'revisions', id: current.id, json: JSON.stringify(current.read.revisions()) });
   reading = null;

@@ -18,18 +18,24 @@ const MAX_LABEL_LENGTH = 999;
  * `[label]:`. A cheap over-estimate; the pieces' own trees tell the truth.
  */
 export function scanDefinitionCandidates(text: string): DefinitionSeeds {
+  return scanDefinitionCandidateLines(text).seeds;
+}
+
+/** `scanDefinitionCandidates`, with where each line that looks like a definition starts. */
+export function scanDefinitionCandidateLines(text: string): { seeds: DefinitionSeeds; lines: number[] } {
   const links = new Set<string>();
   const footnotes = new Set<string>();
+  const lines: number[] = [];
   let lineStart = 0;
   while (lineStart < text.length) {
     let i = lineStart;
     while (i < text.length && isPrefixChar(text.charCodeAt(i))) i++;
-    if (text.charCodeAt(i) === 0x5b /* [ */) readLabel(text, i + 1, links, footnotes);
+    if (text.charCodeAt(i) === 0x5b /* [ */ && readLabel(text, i + 1, links, footnotes)) lines.push(lineStart);
     const next = text.indexOf('\n', i);
     if (next < 0) break;
     lineStart = next + 1;
   }
-  return { links: [...links], footnotes: [...footnotes] };
+  return { seeds: { links: [...links], footnotes: [...footnotes] }, lines };
 }
 
 // Spaces, tabs, `>` and the characters of list markers (`-`, `+`, `*`, digits, `.`, `)`).
@@ -40,7 +46,8 @@ function isPrefixChar(code: number): boolean {
   );
 }
 
-function readLabel(text: string, from: number, links: Set<string>, footnotes: Set<string>): void {
+/** Notes the label of a `[label]:` starting at `from`; answers whether there was one. */
+function readLabel(text: string, from: number, links: Set<string>, footnotes: Set<string>): boolean {
   const footnote = text.charCodeAt(from) === 0x5e; /* ^ */
   const start = footnote ? from + 1 : from;
   const limit = Math.min(text.length, start + MAX_LABEL_LENGTH + 1);
@@ -50,15 +57,17 @@ function readLabel(text: string, from: number, links: Set<string>, footnotes: Se
       i++;
       continue;
     }
-    if (code === 0x5b /* [ */) return;
+    if (code === 0x5b /* [ */) return false;
     if (code === 0x5d /* ] */) {
-      if (text.charCodeAt(i + 1) !== 0x3a /* : */) return;
+      if (text.charCodeAt(i + 1) !== 0x3a /* : */) return false;
       const id = normalizeIdentifier(text.slice(start, i));
-      if (id !== '') (footnote ? footnotes : links).add(id);
-      if (footnote && id !== '') links.add(normalizeIdentifier(text.slice(from, i)));
-      return;
+      if (id === '') return false;
+      (footnote ? footnotes : links).add(id);
+      if (footnote) links.add(normalizeIdentifier(text.slice(from, i)));
+      return true;
     }
   }
+  return false;
 }
 
 /**

@@ -6,7 +6,7 @@
  * one unread block: its source is the text itself, so the document written at
  * that moment is the file. `next()` then reads the text between in steps, in
  * order or first where `want()` asks, each step replacing part of an unread
- * block. When every piece is read, `revisions()` names the steps that would
+ * block; `readAhead()` reads the pieces that hold definitions first. When every piece is read, `revisions()` names the steps that would
  * read differently now that every definition of the file is known (a
  * reference whose definition lies further on, a label that only looked
  * defined) or that met a piece still open where the next step began, and
@@ -19,7 +19,7 @@ import type { JsonNode } from '../types';
 import { blockHash } from './blockHash';
 import { parsePiece, type PieceReadOptions } from './chunkedParse';
 import { findCutPoints, lastContentLineEnd } from './cutPoints';
-import { mayUseIdentifiers, pieceLabels, scanDefinitionCandidates, type PieceLabels } from './definitionLabels';
+import { mayUseIdentifiers, pieceLabels, scanDefinitionCandidateLines, type PieceLabels } from './definitionLabels';
 import type { DefinitionSeeds } from './markdownProcessor';
 import { convertPiece, failureText, markdownToDocument, type ConvertedPiece } from './markdownToDocument';
 import { messages } from './diagnostics';
@@ -101,6 +101,8 @@ interface ReadRange {
   first: FollowingBlock;
   /** How many blocks were read. */
   blocks: number;
+  /** The labels the parser took as defined. */
+  seeds: DefinitionSeeds;
 }
 
 interface ReadSpan {
@@ -123,6 +125,11 @@ export class ProgressiveRead {
   readonly #cuts: number[];
   readonly #lineStarts: number[];
   readonly #candidates: DefinitionSeeds;
+  /** Where the lines that look like definitions start, and how many of them were read ahead. */
+  readonly #candidateLines: number[];
+  #readAheadCount = 0;
+  /** What the steps are parsed with: the candidates, then the labels found defined. */
+  #seeds: DefinitionSeeds;
   /** The definitions met so far, each with where it was met: the first one in the text counts. */
   readonly #definitions = new Map<string, { address: string; at: number }>();
   /** The labels defined so far, as the parser's seeds name them. */
@@ -149,7 +156,9 @@ export class ProgressiveRead {
     const progressive = text.length >= sizes.readWholeBelow;
     this.#cuts = progressive ? findCutPoints(text, sizes.piece) : [];
     this.#lineStarts = progressive ? lineStartsOf(text) : [];
-    this.#candidates = scanDefinitionCandidates(text);
+    const { seeds, lines } = scanDefinitionCandidateLines(text);
+    this.#candidates = this.#seeds = seeds;
+    this.#candidateLines = progressive ? lines : [];
     rememberReadShapes(this.#shapes);
   }
 
@@ -190,6 +199,37 @@ export class ProgressiveRead {
     this.#wanted = offset;
   }
 
+  /** Whether a place was asked to be read next. */
+  get wanted(): boolean {
+    return this.#wanted !== null;
+  }
+
+  /**
+   * Reads ahead, about a step's worth at a time, the pieces that look like
+   * they hold definitions, so that the steps after it resolve their references
+   * and know which labels are defined, and mostly only the first part is
+   * revised at the end. Answers false once there is nothing left to read ahead.
+   */
+  readAhead(): boolean {
+    const lines = this.#candidateLines;
+    if (this.#readAheadCount >= lines.length) return false;
+    let budget = this.#sizes.step;
+    let readTo = 0;
+    while (this.#readAheadCount < lines.length && budget > 0) {
+      const line = lines[this.#readAheadCount++];
+      if (line < readTo) continue;
+      const region = this.#unread.find((candidate) => line >= candidate.from && line < candidate.to);
+      if (!region) continue;
+      const from = Math.max(region.from, this.#cutBefore(line));
+      readTo = this.#readSpan(from, line + 1, region.to).to;
+      budget -= readTo - from;
+    }
+    if (this.#readAheadCount >= lines.length) {
+      this.#seeds = { links: [...this.#definedLinks], footnotes: [...this.#definedFootnotes] };
+    }
+    return true;
+  }
+
   /** The next step, or null when everything is read. */
   next(): ReadStep | null {
     const region = this.#nextRegion();
@@ -224,16 +264,28 @@ export class ProgressiveRead {
   revisions(): ReadRevision[] {
     if (this.#unread.length > 0 || this.#resumed) return [];
     const defined = this.#definedLinks;
-    const changedLinks = symmetricDifference(new Set(this.#candidates.links), defined);
-    const changedFootnotes = symmetricDifference(new Set(this.#candidates.footnotes), this.#definedFootnotes);
+    // Labels whose being defined the parser guessed wrong, per set of seeds a range was parsed with.
+    const changed = new Map<DefinitionSeeds, { links: Set<string>; footnotes: Set<string> }>();
+    const changedFor = (seeds: DefinitionSeeds) => {
+      let found = changed.get(seeds);
+      if (!found) {
+        found = {
+          links: symmetricDifference(new Set(seeds.links), defined),
+          footnotes: symmetricDifference(new Set(seeds.footnotes), this.#definedFootnotes),
+        };
+        changed.set(seeds, found);
+      }
+      return found;
+    };
     const exact: DefinitionSeeds = { links: [...defined], footnotes: [...this.#definedFootnotes] };
     const ranges = this.#mergedAtOpenEnds();
     const revisions: ReadRevision[] = [];
     for (let index = ranges.length - 1; index >= 0; index--) {
       const { range, merged } = ranges[index];
+      const guessed = changedFor(range.seeds);
       const stale =
         merged ||
-        mayUseIdentifiers(range.labels, changedLinks, changedFootnotes) ||
+        ((guessed.links.size > 0 || guessed.footnotes.size > 0) && mayUseIdentifiers(range.labels, guessed.links, guessed.footnotes)) ||
         [...range.used].some(([id, address]) => (this.#definitions.get(id)?.address ?? '') !== address);
       if (!stale) continue;
       const span = this.#readSpan(range.from, range.to, range.to, exact);
@@ -260,6 +312,8 @@ export class ProgressiveRead {
           labels: mergedLabels([last.range.labels, range.labels]),
           used: new Map([...last.range.used, ...range.used]),
           blocks: last.range.blocks + range.blocks,
+          // Parsed with either: the candidates, the widest guess, make any wrong guess count.
+          seeds: this.#candidates,
         };
         last.merged = true;
       } else {
@@ -314,7 +368,7 @@ export class ProgressiveRead {
    * follows once everything is read. References are resolved with the
    * definitions met so far; the blocks get their sources but no separators yet.
    */
-  #readSpan(from: number, atLeastTo: number, limit: number, seeds: DefinitionSeeds = this.#candidates): ReadSpan {
+  #readSpan(from: number, atLeastTo: number, limit: number, seeds: DefinitionSeeds = this.#seeds): ReadSpan {
     const text = this.#text;
     const pieces: ConvertedPiece[] = [];
     const labels: PieceLabels[] = [];
@@ -333,7 +387,7 @@ export class ProgressiveRead {
       pieces.push(this.#converted(convertPiece({ source, tree, offset: start }), start, end));
       start = end;
     }
-    return this.#spanOf(from, start, pieces, labels);
+    return this.#spanOf(from, start, pieces, labels, seeds);
   }
   /** A piece whose conversion failed is kept as its source, like one the parser took too long on. */
   #converted(piece: ConvertedPiece, start: number, end: number): ConvertedPiece {
@@ -344,7 +398,7 @@ export class ProgressiveRead {
     return kept;
   }
 
-  #spanOf(from: number, to: number, pieces: ConvertedPiece[], labels: PieceLabels[]): ReadSpan {
+  #spanOf(from: number, to: number, pieces: ConvertedPiece[], labels: PieceLabels[], seeds: DefinitionSeeds): ReadSpan {
     for (const piece of pieces) {
       const at = piece.blocks[0]?.start ?? from;
       for (const [id, address] of piece.definitions) {
@@ -373,7 +427,7 @@ export class ProgressiveRead {
       block.node.attrs = { ...block.node.attrs, source, sourceHash: blockHash(block.node) };
     }
     const first = blocks.length > 0 ? { start: blocks[0].start, identity: readBlockIdentity(blocks[0]) } : { start: to, identity: '' };
-    return { to, blocks, diagnostics, range: { from, to, labels: mergedLabels(labels), used, first, blocks: blocks.length } };
+    return { to, blocks, diagnostics, range: { from, to, labels: mergedLabels(labels), used, first, blocks: blocks.length, seeds } };
   }
 
   /** The unread block for the text from `from` to `to`, its trailing blank lines aside. */

@@ -25,6 +25,7 @@ export class SteppedReader implements DocumentReader {
   next(): boolean {
     const read = this.#read;
     if (!read) return false;
+    while (!read.wanted && read.readAhead());
     const step = read.next();
     if (step) {
       this.steps.push(step);
