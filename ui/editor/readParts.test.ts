@@ -8,7 +8,7 @@ import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
 import { SteppedReader } from './testing/steppedReader';
 
 // Small enough that a few kilobytes are read in several steps.
-const SIZES: ProgressiveSizes = { readWholeBelow: 2_000, head: 600, tail: 300, step: 900, piece: 128 };
+const SIZES: ProgressiveSizes = { readWholeBelow: 2_000, head: 600, tail: 300, step: 900, piece: 128, readAhead: 2_000 };
 
 let editors: Editor[] = [];
 afterEach(() => {
@@ -27,7 +27,9 @@ function section(i: number, end: string): string {
 /** Sections of every common kind; the definitions the early ones use come last, a false one sits in a fence. */
 function largeDocument(end: string, sections = 30): string {
   const parts = [`\ufeff---${end}title: t${end}---${end}${end}`];
+  parts.push(`Links to [the end][ref] and [the middle][mid].${end}${end}`);
   for (let i = 0; i < sections; i++) parts.push(section(i, end) + end);
+  parts.splice(Math.floor(parts.length / 2), 0, `[mid]: https://example.com/mid${end}${end}`);
   parts.push('```' + end + '[ghost]: not a definition' + end + '```' + end + end);
   parts.push(`[ref]: https://example.com/ref${end}${end}[^note]: A note.${end}${end}Last paragraph.${end}`);
   return parts.join('');
@@ -42,8 +44,11 @@ function wholeRead(text: string): EditorController {
   return controller;
 }
 
-async function readInSteps(text: string): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
-  const reader = new SteppedReader(SIZES);
+async function readInSteps(
+  text: string,
+  sizes = SIZES,
+): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
+  const reader = new SteppedReader(sizes);
   const controller = new EditorController(reader);
   const editor = createTestEditor();
   editors.push(editor);
@@ -69,13 +74,14 @@ function hrefsOf(editor: Editor): string[] {
 
 describe('a large file read in steps', () => {
   it.each([
-    ['line feeds', '\n'],
-    ['CR LF', '\r\n'],
-  ])('writes the file at every step and ends as the whole read (%s)', async (_name, end) => {
+    ['line feeds', '\n', SIZES],
+    ['CR LF', '\r\n', SIZES],
+    ['no definitions read ahead', '\n', { ...SIZES, readAhead: 0 }],
+  ])('writes the file at every step and ends as the whole read (%s)', async (_name, end, sizes) => {
     const text = largeDocument(end);
     // The byte order mark is the file's, not the document's.
     const written = text.slice(1);
-    const { controller, editor, reader } = await readInSteps(text);
+    const { controller, editor, reader } = await readInSteps(text, sizes);
     expect(editor.isEditable).toBe(true);
     expect(unreadBlocks(editor)).toBe(1);
     expect(controller.getMarkdown()).toBe(written);
@@ -100,12 +106,12 @@ describe('a large file read in steps', () => {
     expect(controller.getJSON()).toEqual(wholeRead(text).getJSON());
   });
 
-  it('references read before their definitions get their addresses at the end', async () => {
+  it('references get their addresses: defined at the end at once, elsewhere by the end of the read', async () => {
     const text = largeDocument('\n');
-    const { editor, reader } = await readInSteps(text);
-    expect(hrefsOf(editor)[0]).toBe('');
+    const { editor, reader } = await readInSteps(text, { ...SIZES, readAhead: 0 });
+    expect(hrefsOf(editor).slice(0, 2)).toEqual(['https://example.com/ref', '']);
     reader.finish();
-    expect(hrefsOf(editor)[0]).toBe('https://example.com/ref');
+    expect(hrefsOf(editor).slice(0, 2)).toEqual(['https://example.com/ref', 'https://example.com/mid']);
   });
 
   it('edits made while the rest is read are kept exactly, and undo never crosses a step', async () => {

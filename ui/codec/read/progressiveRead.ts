@@ -45,6 +45,11 @@ export interface ProgressiveSizes {
   step: number;
   /** Cut into pieces of at least this length. */
   piece: number;
+  /**
+   * At most this much is read ahead for definitions: a file with definitions
+   * all through it is revised at the end instead of read twice.
+   */
+  readAhead: number;
 }
 
 export const PROGRESSIVE_SIZES: ProgressiveSizes = {
@@ -53,6 +58,7 @@ export const PROGRESSIVE_SIZES: ProgressiveSizes = {
   tail: 4_000,
   step: 64_000,
   piece: 2 * 1024,
+  readAhead: 256_000,
 };
 
 /**
@@ -128,6 +134,7 @@ export class ProgressiveRead {
   /** Where the lines that look like definitions start, and how many of them were read ahead. */
   readonly #candidateLines: number[];
   #readAheadCount = 0;
+  #readAheadLeft: number;
   /** What the steps are parsed with: the candidates, then the labels found defined. */
   #seeds: DefinitionSeeds;
   /** The definitions met so far, each with where it was met: the first one in the text counts. */
@@ -159,6 +166,7 @@ export class ProgressiveRead {
     const { seeds, lines } = scanDefinitionCandidateLines(text);
     this.#candidates = this.#seeds = seeds;
     this.#candidateLines = progressive ? lines : [];
+    this.#readAheadLeft = sizes.readAhead;
     rememberReadShapes(this.#shapes);
   }
 
@@ -167,9 +175,10 @@ export class ProgressiveRead {
     const text = this.#text;
     const tailStart = this.#cutBefore(text.length - this.#sizes.tail);
     if (this.#cuts.length === 0 || tailStart <= this.#sizes.head) return this.#whole();
+    // The end first: that is where definitions usually are.
+    const tail = this.#readSpan(tailStart, text.length, text.length);
     const head = this.#readSpan(0, this.#sizes.head, tailStart);
     if (head.to >= tailStart) return this.#whole();
-    const tail = this.#readSpan(tailStart, text.length, text.length);
     this.#ranges.push(head.range, tail.range);
     const region = { from: head.to, to: tailStart };
     this.#unread = [region];
@@ -213,7 +222,12 @@ export class ProgressiveRead {
   readAhead(): boolean {
     const lines = this.#candidateLines;
     if (this.#readAheadCount >= lines.length) return false;
-    let budget = this.#sizes.step;
+    if (this.#readAheadLeft <= 0) {
+      // Too many to read ahead: the steps go on with the labels that look defined.
+      this.#readAheadCount = lines.length;
+      return false;
+    }
+    let budget = Math.min(this.#sizes.step, this.#readAheadLeft);
     let readTo = 0;
     while (this.#readAheadCount < lines.length && budget > 0) {
       const line = lines[this.#readAheadCount++];
@@ -223,6 +237,7 @@ export class ProgressiveRead {
       const from = Math.max(region.from, this.#cutBefore(line));
       readTo = this.#readSpan(from, line + 1, region.to).to;
       budget -= readTo - from;
+      this.#readAheadLeft -= readTo - from;
     }
     if (this.#readAheadCount >= lines.length) {
       this.#seeds = { links: [...this.#definedLinks], footnotes: [...this.#definedFootnotes] };
