@@ -75,9 +75,11 @@ export function applyReadRevisions(state: EditorState, revisions: ReadRevision[]
     if (old.length === 0 || old.length !== revision.readBefore || !unchangedRun(tr.doc, old)) continue;
     const nodes = nodesOfPart(state.schema, text, revision, origins);
     if (old.length === nodes.length) {
-      for (let index = old.length - 1; index >= 0; index--) {
-        const { pos, node } = old[index];
-        tr.replaceWith(pos, pos + node.nodeSize, nodes[index]);
+      // A run of siblings at a time: replacing blocks one by one inside a
+      // container would copy all its blocks for each of them.
+      for (const run of siblingRuns(old).reverse()) {
+        const last = old[run.end - 1];
+        tr.replaceWith(old[run.start].pos, last.pos + last.node.nodeSize, nodes.slice(run.start, run.end));
       }
     } else if (siblings(old)) {
       // Read again as other blocks (a piece that ran on into the next): replaced as a whole.
@@ -112,6 +114,17 @@ function unchangedRun(doc: PMNode, run: { pos: number; node: PMNode }[]): boolea
     });
   });
   return blocks === run.length;
+}
+
+/** The index ranges of `blocks` whose members follow one another in one parent. */
+function siblingRuns(blocks: { pos: number; node: PMNode }[]): { start: number; end: number }[] {
+  const runs: { start: number; end: number }[] = [];
+  blocks.forEach((block, index) => {
+    const previous = blocks[index - 1];
+    if (previous && previous.pos + previous.node.nodeSize === block.pos) runs[runs.length - 1].end = index + 1;
+    else runs.push({ start: index, end: index + 1 });
+  });
+  return runs;
 }
 
 /** Whether the blocks of `run` follow one another in one parent. */
