@@ -29,6 +29,16 @@ const { writeSettings, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/e
 const { readmeSample } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const LAST_STEP = 'document-shown';
+// Spans that group the steps: [label, from step (null: the spawn), to step].
+const PHASES = [
+  ['spawn → host main (loading the libraries)', null, 'main'],
+  ['host main → load requested (GTK, web context, window, view)', 'main', 'load-requested'],
+  ['load requested → load started (the web process starts)', 'load-requested', 'load-started'],
+  ['load started → bundle evaluated (page, script, styles)', 'load-started', 'page-modules-evaluated'],
+  ['bundle evaluated → first bridge command', 'page-modules-evaluated', 'first-command get_app_dirs'],
+  ['first bridge command → window frame created', 'first-command get_app_dirs', 'frame-created'],
+  ['window frame created → document shown', 'frame-created', LAST_STEP],
+];
 const TRACE_LINE = /^\[quirevale\] startup (.+) at (\d+)$/;
 
 const median = (xs) => {
@@ -95,6 +105,11 @@ function report(all) {
     console.log(`  ${row.name.padEnd(44)} ${String(Math.round(row.at)).padStart(6)}  ${String(Math.round(took)).padStart(9)}${note}`);
   });
   console.log(`  ${LAST_STEP} per run: ${all.map((steps) => steps.get(LAST_STEP)).join(', ')}`);
+  console.log('  phases (median of each run\'s span):');
+  for (const [label, from, to] of PHASES) {
+    const spans = all.filter((s) => s.has(to) && (from === null || s.has(from))).map((s) => s.get(to) - (from === null ? 0 : s.get(from)));
+    console.log(`    ${label.padEnd(58)} ${String(Math.round(median(spans))).padStart(6)}`);
+  }
 }
 
 console.log(`machine: ${os.cpus().length} cores, load average ${os.loadavg().map((x) => x.toFixed(1)).join(' ')}`);
