@@ -3,12 +3,15 @@
 import './styles/app.css';
 import { exposeForAutomation } from './host/automation';
 import { takeStartupFile } from './host/commands';
+import { traceStartup } from './host/startupTrace';
 import { createAppServices, startAppServices } from './shell/appServices';
 import { mountApplication } from './shell/mount';
 import { settingsStore } from './shell/SettingsStore.svelte';
 import { runStartup } from './shell/startup';
 import { installCloseGuard } from './shell/windowWiring';
 
+// Imports are evaluated first: this is the moment the bundle has run.
+traceStartup('page-modules-evaluated');
 exposeForAutomation();
 
 const services = createAppServices();
@@ -27,3 +30,4 @@ mountApplication(document, {
       isAlive,
     }),
 });
+traceStartup('page-mounted');

@@ -1,23 +1,22 @@
 #include "gtk/bridge_transport.h"
 
-#include <cstdlib>
-#include <iostream>
+#include <set>
 
 #include "gtk/event_script.h"
 #include "gtk/main_thread.h"
 #include "gtk/shell_uris.h"
+#include "gtk/startup_trace.h"
 
 namespace qv::shell {
 namespace {
 
-// For the start-up benchmark: with QUIREVALE_TRACE_STARTUP set, the first
-// command the page sends is logged with the wall-clock time in milliseconds,
-// which the benchmark compares with the moment it started the process.
-void trace_first_command(const std::string& name) {
-  static bool traced = false;
-  if (traced || !std::getenv("QUIREVALE_TRACE_STARTUP")) return;
-  traced = true;
-  std::cerr << "[quirevale] first-command " << name << " at " << g_get_real_time() / 1000 << std::endl;
+// For the start-up benchmarks: the first command of the page, and the first
+// arrival of each command name (the page's start-up chain, step by step).
+void trace_first_commands(const std::string& name) {
+  if (!startup_traced()) return;
+  static std::set<std::string> seen;
+  if (seen.empty()) trace_startup("first-command " + name);
+  if (seen.insert(name).second) trace_startup("command " + name);
 }
 
 }  // namespace
@@ -32,7 +31,7 @@ BridgeTransport::BridgeTransport(WebKitWebView* view, WebKitUserContentManager* 
 
 void BridgeTransport::attach(Dispatcher& dispatcher) {
   channel_.open([&dispatcher](const std::string& name, const json& args, ScriptChannel::Reply reply) {
-    trace_first_command(name);
+    trace_first_commands(name);
     dispatcher.call(name, args, std::move(reply));
   });
 }

@@ -20,6 +20,7 @@
 #include "gtk/page_scheme.h"
 #include "gtk/script_channel.h"
 #include "gtk/shell_services.h"
+#include "gtk/startup_trace.h"
 #include "lib/app_state.h"
 #include "lib/host_setup.h"
 
@@ -39,6 +40,7 @@ int fail(const std::string& description) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  qv::shell::trace_startup("main");
   std::vector<std::string> arguments(argv, argv + argc);
   auto setup = qv::prepare_host(arguments);
   if (auto* failure = qv::failure_of(setup)) return fail(failure->message);
@@ -47,13 +49,20 @@ int main(int argc, char** argv) {
 
   g_set_prgname("quirevale");
   g_set_application_name("Quirevale / 砚舟");
+  qv::shell::trace_startup("host-prepared");
   if (!gtk_init_check(&argc, &argv)) return fail("无法连接图形显示（DISPLAY 未设置或不可用）");
+  qv::shell::trace_startup("gtk-initialised");
 
   WebKitWebContext* context = webkit_web_context_get_default();
+  qv::shell::trace_startup("web-context-created");
+  qv::shell::trace_web_processes(context);
   qv::shell::register_page_scheme(context);
   qv::shell::register_file_scheme(context);
+  qv::shell::trace_startup("web-context-ready");
   qv::shell::MainWindow window = qv::shell::create_main_window(context, automation);
   if (automation) qv::shell::allow_automation(context, window.view);
+  qv::shell::trace_page_startup(window.view, window.content);
+  qv::shell::trace_startup("window-created");
 
   // The transport outlives the state: the watcher thread may still emit while
   // the state is torn down.
@@ -73,7 +82,11 @@ int main(int argc, char** argv) {
     services.call(name, args, std::move(reply));
   });
 
+  qv::shell::trace_startup("bridge-ready");
   qv::shell::show_main_window(window);
+  qv::shell::trace_startup("window-shown");
+  if (qv::shell::startup_traced())
+    g_idle_add_once([](gpointer) { qv::shell::trace_startup("main-loop-idle"); }, nullptr);
   gtk_main();
   pool.wait_idle();
   return 0;

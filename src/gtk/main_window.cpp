@@ -5,6 +5,7 @@
 #include "gtk/acceleration_rule.h"
 #include "gtk/navigation_policy.h"
 #include "gtk/shell_uris.h"
+#include "gtk/startup_trace.h"
 
 namespace qv::shell {
 namespace {
@@ -54,6 +55,7 @@ MainWindow create_main_window(WebKitWebContext* context, bool automation) {
                                             content, "is-controlled-by-automation", automation ? TRUE : FALSE,
                                             nullptr));
   g_object_unref(content);  // the view keeps its own reference
+  trace_startup("web-view-created");
   apply_safe_settings(view);
   webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view), acceleration_policy());
   install_navigation_policy(view, GTK_WINDOW(window));
@@ -63,6 +65,7 @@ MainWindow create_main_window(WebKitWebContext* context, bool automation) {
 }
 
 void show_main_window(const MainWindow& main) {
+  trace_startup("load-requested");
   webkit_web_view_load_uri(main.view, app_page_uri().c_str());
   gtk_widget_grab_focus(GTK_WIDGET(main.view));
   gtk_widget_show_all(GTK_WIDGET(main.window));

@@ -6,6 +6,7 @@
 #include "gtk/gobject_ref.h"
 #include "gtk/scheme_response.h"
 #include "gtk/shell_uris.h"
+#include "gtk/startup_trace.h"
 
 namespace qv::shell {
 namespace {
@@ -15,6 +16,7 @@ void serve_page_resource(WebKitURISchemeRequest* request, gpointer) {
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   auto path = app_resource_path(uri ? uri : "");
   if (!path) return refuse_request(request, G_IO_ERROR_INVALID_ARGUMENT, std::string("无效的页面地址：") + (uri ? uri : ""));
+  trace_startup("resource-requested " + *path);
   std::string name = std::string(page_resource_root) + *path;
   GBytes* bytes = g_resources_lookup_data(name.c_str(), G_RESOURCE_LOOKUP_FLAGS_NONE, nullptr);
   if (!bytes) return refuse_request(request, G_IO_ERROR_NOT_FOUND, "页面资源不存在：" + *path);
@@ -26,6 +28,7 @@ void serve_page_resource(WebKitURISchemeRequest* request, gpointer) {
                       {{"Content-Security-Policy", content_security_policy()},
                        {"X-Content-Type-Options", "nosniff"},
                        {"Cache-Control", "no-store"}});
+  trace_startup("resource-served " + *path);
 }
 
 }  // namespace

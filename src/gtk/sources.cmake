@@ -66,6 +66,7 @@ add_library(quirevale_shell STATIC
   src/gtk/script_channel.cpp
   src/gtk/script_reply.cpp
   src/gtk/shell_services.cpp
+  src/gtk/startup_trace.cpp
   src/gtk/system_opener.cpp)
 target_link_libraries(quirevale_shell PUBLIC quirevale_shell_rules PkgConfig::GTK3 PkgConfig::WEBKIT
                       PkgConfig::GIO_UNIX)

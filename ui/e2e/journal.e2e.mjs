@@ -186,13 +186,20 @@ export function journalCases() {
         await withHome(async (home) => {
           const file = path.join(home.work, 'crash.md');
           writeFileSync(file, `${BASE}\n`);
-          const app = spawn(appBinary, [file], { env: { ...process.env, ...home.env }, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
+          // With the start-up trace the host says when the editor first holds
+          // the document's text: the click below needs the paragraph drawn.
+          const env = { ...process.env, ...home.env, QUIREVALE_TRACE_STARTUP: '1' };
+          const app = spawn(appBinary, [file], { env, stdio: ['ignore', 'pipe', 'pipe'], detached: true });
           let output = '';
           // The page's console lines come out on the app's standard output.
           app.stdout.on('data', (d) => (output += d));
           app.stderr.on('data', (d) => (output += d));
           try {
             await waitForNativeTitle(home, `crash — ${PRODUCT}`);
+            await waitFor(() => output.includes('[quirevale] startup document-shown'), {
+              timeoutMs: 60000,
+              what: 'the document drawn in the editor',
+            });
             const window = await waitForMainWindow(home);
             const id = String(window.id);
             // The one paragraph sits on the first line of the editor; a click

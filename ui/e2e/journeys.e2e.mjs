@@ -180,6 +180,29 @@ export function journeyCases() {
         });
       },
 
+      async 'formulas are typeset once the typesetter has loaded on demand, with its stylesheet and fonts, and the document stays clean'() {
+        const text = 'Inline $a^2 + b^2$ in a line.\n\n$$\n\\frac{1}{2}\n$$\n\nAfter the formulas.\n';
+        await journey({ text, fileName: 'formulas.md' }, async ({ driver, home }) => {
+          await waitForEditorText(driver, 'After the formulas.', 'the document in the editor');
+          const typeset = await waitFor(
+            () =>
+              driver.executeScript(`
+                const inline = document.querySelector('${PROSE} .qv-math-inline .katex');
+                const block = document.querySelector('${PROSE} .qv-math-block .katex-display');
+                if (!inline || !block) return null;
+                const mathml = getComputedStyle(block.querySelector('.katex-mathml')).position;
+                const fonts = [...document.fonts].filter((f) => f.family.replace(/"/g, '') === 'KaTeX_Main' && f.status === 'loaded');
+                return fonts.length > 0 ? { mathml, source: block.closest('[data-latex]').getAttribute('data-latex') } : null;`),
+            { timeoutMs: 20000, what: 'typeset formulas with KaTeX fonts loaded' },
+          );
+          // The stylesheet hides KaTeX's MathML copy; without it the formula shows twice.
+          assert.equal(typeset.mathml, 'absolute');
+          assert.equal(typeset.source, '\\frac{1}{2}');
+          await waitForNativeTitle(home, `formulas — ${PRODUCT}`);
+          assert.equal(await testIdText(driver, 'dirty-dot'), null);
+        });
+      },
+
       async 'typing marks the title dirty and Ctrl+S rewrites only the edited block'() {
         await journey({}, async ({ driver, home, file }) => {
           await waitForFixtureShown(driver, home);

@@ -4,6 +4,7 @@ import type { Editor, JSONContent } from '@tiptap/core';
 import { SOURCE_TRACKED_TYPES } from './sourceAttributes';
 import { createTestEditor, cursorAtEndOf, placeCursor, pressKey, typeText } from './testing/editorKit';
 import { deleteEmptyFormula } from './formulaDeletion';
+import { loadLatex } from '../render';
 
 let editor: Editor | null = null;
 afterEach(() => {
@@ -91,7 +92,8 @@ describe('splitting and pasting', () => {
 });
 
 describe('HTML forms', () => {
-  it('writes formulas typeset, with their source in data-latex, and reads them back', () => {
+  it('writes formulas typeset, with their source in data-latex, and reads them back', async () => {
+    await loadLatex();
     const e = open({
       type: 'doc',
       content: [

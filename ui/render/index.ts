@@ -2,7 +2,7 @@
 // piece of source into markup without touching the document.
 import { formulaElement } from './formulaHtml';
 
-export { renderLatex, EMPTY_FORMULA_ERROR, type LatexRendering } from './latex';
+export { renderLatex, loadLatex, latexReady, EMPTY_FORMULA_ERROR, type LatexRendering } from './latex';
 export { formulaElement, latexFromElement } from './formulaHtml';
 
 /** What the editor's nodes draw with; handed to the editor in its environment. */
