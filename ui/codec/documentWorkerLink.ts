@@ -28,6 +28,11 @@ export class DocumentWorkerLink {
 
   constructor(private readonly create: () => Worker = defaultWorker) {}
 
+  /** Starts the worker ahead of the first request, so its start-up overlaps the page's. */
+  warm(): void {
+    this.#ensureWorker();
+  }
+
   /** Sends `request`; false when there is no worker to send it to. */
   post(request: DocumentWorkerRequest): boolean {
     const worker = this.#ensureWorker();

@@ -2,6 +2,7 @@
 import { afterEach, describe, expect, it } from 'vitest';
 import type { Editor, JSONContent } from '@tiptap/core';
 import { SOURCE_TRACKED_TYPES } from './sourceAttributes';
+import { UNREAD_SOURCE } from './unreadSource';
 import { createTestEditor, cursorAtEndOf, placeCursor, pressKey, typeText } from './testing/editorKit';
 import { deleteEmptyFormula } from './formulaDeletion';
 import { loadLatex } from '../render';
@@ -31,7 +32,8 @@ describe('schema', () => {
     for (const [name, type] of Object.entries(schema.nodes)) {
       const attrs = type.spec.attrs ?? {};
       const tracked = 'source' in attrs && 'sourceHash' in attrs;
-      expect([name, tracked]).toEqual([name, SOURCE_TRACKED_TYPES.has(name)]);
+      // Text not read yet carries its source too: it is written as it stands.
+      expect([name, tracked]).toEqual([name, SOURCE_TRACKED_TYPES.has(name) || name === UNREAD_SOURCE]);
     }
     expect(schema.nodes.rawBlock.spec.attrs!.source.default).toBeNull();
     expect(Object.keys(schema.nodes.tableCell.spec.attrs!)).toEqual(

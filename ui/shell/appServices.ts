@@ -60,6 +60,7 @@ export function createAppServices(): AppServices {
   const settings = settingsStore;
   // Reading and counting share one worker: a count after a read parses nothing again.
   const documentWorker = new DocumentWorkerLink();
+  documentWorker.warm();
   const reader = new WorkerDocumentReader(documentWorker);
   const controller = new EditorController(reader);
   const notices = new Notices();
