@@ -7,11 +7,13 @@
 // document's top level and drawn. The blocks are the very nodes the reading
 // made, so the Markdown written while some are still deferred is the Markdown
 // written after all are drawn. Drawing steps are kept out of the undo history
-// and are no edits: they push nothing to the session.
+// and are no edits: they push nothing to the session. Far blocks that no undo
+// can reach are folded back (`foldFarBlocks.ts`), so the drawn part stays small.
 import { Node } from '@tiptap/core';
 import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { EditorView, NodeView } from '@tiptap/pm/view';
+import { foldFarBlocks } from './foldFarBlocks';
 
 export const DEFERRED_BLOCKS = 'deferredBlocks';
 
@@ -52,7 +54,7 @@ export const DeferredBlocks = Node.create({
   },
 
   addProseMirrorPlugins() {
-    return [drawBeforeJoining];
+    return [drawBeforeJoining, foldFarBlocks];
   },
 });
 
@@ -174,7 +176,8 @@ function estimatedHeightEm(container: PMNode): number {
   return em;
 }
 
-function scrollParent(element: HTMLElement): HTMLElement | null {
+/** The nearest ancestor that scrolls, or null when the page itself does. */
+export function scrollParent(element: HTMLElement): HTMLElement | null {
   for (let parent = element.parentElement; parent; parent = parent.parentElement) {
     const { overflowY } = getComputedStyle(parent);
     if (overflowY === 'auto' || overflowY === 'scroll') return parent;
