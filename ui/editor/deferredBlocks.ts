@@ -25,6 +25,12 @@ export const DRAW_WHOLE_BELOW = 96_000;
 /** How much is drawn at the start of a large document, and at each step. */
 const DRAWN_AT_START = 24_000;
 const DRAWN_PER_STEP = 16_000;
+/**
+ * The most one container holds. After every change the table plugin compares
+ * a changed container's blocks with the old ones index by index, at a cost
+ * that grows with the square of their number when blocks leave its front.
+ */
+export const DEFERRED_PER_CONTAINER = 128_000;
 /** The last blocks stay drawn, so the end of the file is where the cursor can go. */
 const DRAWN_AT_END = 4;
 /** How far outside the viewport an undrawn area starts to be drawn. */
@@ -94,7 +100,7 @@ function neighbourContainer(state: EditorState, side: 'before' | 'after'): numbe
 
 /**
  * `doc` with the blocks between the first stretch and the last few moved into
- * one deferred container; a small document as it is.
+ * deferred containers; a small document as it is.
  */
 export function deferFarBlocks(doc: PMNode): PMNode {
   const type = doc.type.schema.nodes[DEFERRED_BLOCKS];
@@ -103,8 +109,13 @@ export function deferFarBlocks(doc: PMNode): PMNode {
   const tailStart = Math.max(drawn, doc.childCount - DRAWN_AT_END);
   if (tailStart - drawn < 2) return doc;
   const blocks = children(doc.content);
-  const deferred = type.create(null, Fragment.fromArray(blocks.slice(drawn, tailStart)));
-  return doc.copy(Fragment.fromArray([...blocks.slice(0, drawn), deferred, ...blocks.slice(tailStart)]));
+  const deferred: PMNode[] = [];
+  for (let from = drawn; from < tailStart; ) {
+    const to = Math.min(tailStart, countWithin(doc.content, from, DEFERRED_PER_CONTAINER));
+    deferred.push(type.create(null, Fragment.fromArray(blocks.slice(from, to))));
+    from = to;
+  }
+  return doc.copy(Fragment.fromArray([...blocks.slice(0, drawn), ...deferred, ...blocks.slice(tailStart)]));
 }
 
 /**
@@ -127,7 +138,7 @@ export function drawDeferredAt(state: EditorState, pos: number, fraction: number
   pieces.push(...blocks.slice(from, to));
   if (to < blocks.length) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(to))));
   const tr = state.tr.replaceWith(pos, pos + container.nodeSize, pieces);
-  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+  return drawing(tr);
 }
 
 /** A transaction that draws every deferred block, or null when none is deferred. */
@@ -139,7 +150,12 @@ export function drawAllDeferred(state: EditorState): Transaction | null {
   if (containers.length === 0) return null;
   const tr = state.tr;
   for (const { pos, node } of containers.reverse()) tr.replaceWith(pos, pos + node.nodeSize, node.content);
-  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+  return drawing(tr);
+}
+
+/** Marks `tr` as a drawing step: no undo step, no edit, nothing typed to turn into links. */
+export function drawing(tr: Transaction): Transaction {
+  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true).setMeta('preventAutolink', true);
 }
 
 /** Calls `visit` for each top-level block in document order, deferred ones included. */

@@ -6,7 +6,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
 import type { Step } from '@tiptap/pm/transform';
 import { EditorController } from './EditorController.svelte';
-import { DEFERRED_BLOCKS, drawAllDeferred, drawDeferredAt } from './deferredBlocks';
+import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, drawAllDeferred, drawDeferredAt } from './deferredBlocks';
 import { editedRanges, foldTransaction, KEPT_AT_END, KEPT_AT_START } from './foldFarBlocks';
 import { createTestEditor } from './testing/editorKit';
 
@@ -112,6 +112,20 @@ describe('folding far blocks', () => {
     foldAll(editor);
     expect(shape(editor)).toBe(`${'b'.repeat(KEPT_AT_START)}C${'b'.repeat(KEPT_AT_END)}`);
     expect(controller.getMarkdown()).toBe(TEXT);
+  });
+
+  it('fills a container up to its capacity and starts the next one after it', () => {
+    const paragraphs = Array.from({ length: 2400 }, (_, i) => `Paragraph ${i} ${'text that fills a line. '.repeat(4)}`);
+    const text = `${paragraphs.join('\n\n')}\n`;
+    const { controller, editor } = loaded(text);
+    editor.view.dispatch(drawAllDeferred(editor.state)!);
+    foldAll(editor);
+    const sizes: number[] = [];
+    editor.state.doc.forEach((node) => isContainer(node) && sizes.push(node.content.size));
+    expect(shape(editor)).toMatch(/^b{4}C{2,}b{4}$/);
+    for (const size of sizes) expect(size).toBeLessThanOrEqual(DEFERRED_PER_CONTAINER);
+    expect(sizes.slice(0, -1).every((size) => size > DEFERRED_PER_CONTAINER - 200)).toBe(true);
+    expect(controller.getMarkdown()).toBe(text);
   });
 
   it('leaves a short far stretch with no container beside it drawn', () => {

@@ -13,7 +13,7 @@ import { NodeRange, type Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { Mapping, Step } from '@tiptap/pm/transform';
 import type { EditorView } from '@tiptap/pm/view';
-import { DEFERRED_BLOCKS, DRAWING_META, scrollParent } from './deferredBlocks';
+import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, DRAWING_META, drawing, scrollParent } from './deferredBlocks';
 
 /** How many viewport heights beyond the viewport, above or below, a block must lie to be folded. */
 export const FOLD_BEYOND_SCREENS = 5;
@@ -27,7 +27,7 @@ const SCROLL_SETTLE_MS = 300;
 /** And this long after a drawing step, even while scrolling goes on. */
 const AFTER_DRAWING_MS = 50;
 
-/** Marks the transactions that fold; they also carry `DRAWING_META`. */
+/** Marks the transactions that fold; they are drawing steps too. */
 export const FOLD_META = 'qvFold';
 
 /** A stretch of the document, both ends included: a change ending at a block's edge touches it. */
@@ -119,9 +119,9 @@ export function foldableBlocks(state: EditorState): boolean[] {
 
 /**
  * A transaction that folds the top-level blocks for which `far` holds and
- * which `foldableBlocks` allows, each run into a container (joined with a
- * container beside it), or null when there is nothing to fold. It is kept out
- * of the undo history and changes no Markdown.
+ * which `foldableBlocks` allows, each run into containers (joined with a
+ * container beside it while that has room), or null when there is nothing to
+ * fold. It is kept out of the undo history and changes no Markdown.
  */
 export function foldTransaction(state: EditorState, far: (index: number) => boolean): Transaction | null {
   const type = state.schema.nodes[DEFERRED_BLOCKS];
@@ -144,18 +144,57 @@ export function foldTransaction(state: EditorState, far: (index: number) => bool
   const tr = state.tr;
   // From the end, so that the positions of the runs still to fold stay valid.
   for (const [from, to] of runs.reverse()) {
-    const before = isContainer(from - 1);
-    const after = isContainer(to);
-    if (!before && !after && to - from < LONE_RUN_MIN) continue;
-    const start = offsets[from];
-    const end = offsets[to];
-    // Wrapping, unlike replacing, maps every position inside the run into the container.
-    tr.wrap(new NodeRange(tr.doc.resolve(start), tr.doc.resolve(end), 0), [{ type }]);
-    if (after) tr.join(end + 2);
-    if (before) tr.join(start);
+    const before = isContainer(from - 1) ? doc.child(from - 1).content.size : null;
+    const after = isContainer(to) ? doc.child(to).content.size : null;
+    if (before === null && after === null && to - from < LONE_RUN_MIN) continue;
+    const pieces = packed(doc, from, to, before);
+    const last = pieces[pieces.length - 1];
+    const joinAfter = after !== null && last.size + (last.joinBefore ? before! : 0) + after <= DEFERRED_PER_CONTAINER;
+    for (const piece of pieces.reverse()) {
+      const start = offsets[piece.from];
+      const end = offsets[piece.to];
+      // Wrapping, unlike replacing, maps every position inside the run into the container.
+      tr.wrap(new NodeRange(tr.doc.resolve(start), tr.doc.resolve(end), 0), [{ type }]);
+      if (piece === last && joinAfter) tr.join(end + 2);
+      if (piece.joinBefore) tr.join(start);
+    }
   }
   if (!tr.docChanged) return null;
-  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true).setMeta(FOLD_META, true);
+  return drawing(tr).setMeta(FOLD_META, true);
+}
+
+interface Piece {
+  from: number;
+  to: number;
+  /** The size of its blocks. */
+  size: number;
+  /** Whether it goes into the container before it. */
+  joinBefore: boolean;
+}
+
+/**
+ * The top-level blocks `from`..`to` of `doc` cut into pieces that fit into a
+ * container, the first one filling up the container before them (of size
+ * `before`) when there is one with room.
+ */
+function packed(doc: PMNode, from: number, to: number, before: number | null): Piece[] {
+  const pieces: Piece[] = [];
+  let room = before === null ? 0 : DEFERRED_PER_CONTAINER - before;
+  for (let index = from; index < to; index += 1) {
+    const size = doc.child(index).nodeSize;
+    const last = pieces[pieces.length - 1];
+    if (size > room) {
+      pieces.push({ from: index, to: index + 1, size, joinBefore: false });
+      room = DEFERRED_PER_CONTAINER - size;
+      continue;
+    }
+    if (last) {
+      last.to = index + 1;
+      last.size += size;
+    } else pieces.push({ from: index, to: index + 1, size, joinBefore: true });
+    room -= size;
+  }
+  return pieces;
 }
 
 /**
