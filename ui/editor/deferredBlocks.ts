@@ -10,7 +10,7 @@
 // and are no edits: they push nothing to the session. Far blocks that no undo
 // can reach are folded back (`foldFarBlocks.ts`), so the drawn part stays small.
 import { Node } from '@tiptap/core';
-import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { Fragment, type Node as PMNode, type NodeType } from '@tiptap/pm/model';
 import { Plugin, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { EditorView, NodeView } from '@tiptap/pm/view';
 import { foldFarBlocks } from './foldFarBlocks';
@@ -45,6 +45,15 @@ export const DeferredBlocks = Node.create({
   atom: true,
   selectable: false,
   draggable: false,
+
+  addAttributes() {
+    // Every container is made with its own serial number. The table plugin's
+    // check after each change compares old and new top-level children index by
+    // index, and where children of equal markup are misaligned (after a fold)
+    // it compares their contents too, at a cost that grows with the square of
+    // their block count; containers of unequal markup are only walked.
+    return { serial: { default: null, rendered: false } };
+  },
 
   // Never made from pasted HTML: a copy carries the blocks themselves.
   parseHTML() {
@@ -112,7 +121,7 @@ export function deferFarBlocks(doc: PMNode): PMNode {
   const deferred: PMNode[] = [];
   for (let from = drawn; from < tailStart; ) {
     const to = Math.min(tailStart, countWithin(doc.content, from, DEFERRED_PER_CONTAINER));
-    deferred.push(type.create(null, Fragment.fromArray(blocks.slice(from, to))));
+    deferred.push(deferredContainer(type, blocks.slice(from, to)));
     from = to;
   }
   return doc.copy(Fragment.fromArray([...blocks.slice(0, drawn), ...deferred, ...blocks.slice(tailStart)]));
@@ -134,9 +143,10 @@ export function drawDeferredAt(state: EditorState, pos: number, fraction: number
   const to = Math.max(from + 1, countWithin(container.content, from, DRAWN_PER_STEP));
   const type = container.type;
   const pieces: PMNode[] = [];
-  if (from > 0) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(0, from))));
+  // The part before keeps the container's markup: its blocks stay where they were.
+  if (from > 0) pieces.push(type.create(container.attrs, Fragment.fromArray(blocks.slice(0, from))));
   pieces.push(...blocks.slice(from, to));
-  if (to < blocks.length) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(to))));
+  if (to < blocks.length) pieces.push(deferredContainer(type, blocks.slice(to)));
   const tr = state.tr.replaceWith(pos, pos + container.nodeSize, pieces);
   return drawing(tr);
 }
@@ -156,6 +166,18 @@ export function drawAllDeferred(state: EditorState): Transaction | null {
 /** Marks `tr` as a drawing step: no undo step, no edit, nothing typed to turn into links. */
 export function drawing(tr: Transaction): Transaction {
   return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true).setMeta('preventAutolink', true);
+}
+
+let serials = 0;
+
+/** The attributes of a new container: a serial number no other container has. */
+export function containerAttrs(): { serial: number } {
+  serials += 1;
+  return { serial: serials };
+}
+
+function deferredContainer(type: NodeType, blocks: readonly PMNode[]): PMNode {
+  return type.create(containerAttrs(), Fragment.fromArray(blocks as PMNode[]));
 }
 
 /** Calls `visit` for each top-level block in document order, deferred ones included. */

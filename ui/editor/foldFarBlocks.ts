@@ -13,7 +13,7 @@ import { NodeRange, type Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { Mapping, Step } from '@tiptap/pm/transform';
 import type { EditorView } from '@tiptap/pm/view';
-import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, DRAWING_META, drawing, scrollParent } from './deferredBlocks';
+import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, DRAWING_META, containerAttrs, drawing, scrollParent } from './deferredBlocks';
 
 /** How many viewport heights beyond the viewport, above or below, a block must lie to be folded. */
 export const FOLD_BEYOND_SCREENS = 5;
@@ -154,7 +154,7 @@ export function foldTransaction(state: EditorState, far: (index: number) => bool
       const start = offsets[piece.from];
       const end = offsets[piece.to];
       // Wrapping, unlike replacing, maps every position inside the run into the container.
-      tr.wrap(new NodeRange(tr.doc.resolve(start), tr.doc.resolve(end), 0), [{ type }]);
+      tr.wrap(new NodeRange(tr.doc.resolve(start), tr.doc.resolve(end), 0), [{ type, attrs: containerAttrs() }]);
       if (piece === last && joinAfter) tr.join(end + 2);
       if (piece.joinBefore) tr.join(start);
     }
