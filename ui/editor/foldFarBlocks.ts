@@ -263,7 +263,7 @@ class FoldCheck {
     if (!foldable.includes(true)) return;
 
     // The first block reaching into the viewport holds the visible text in place.
-    let anchor: { dom: Element; top: number } | null = null;
+    let anchor: { index: number; dom: Element; top: number } | null = null;
     const far = new Set<number>();
     const { doc } = state;
     for (let index = 0, offset = 0; index < doc.childCount; offset += doc.child(index).nodeSize, index += 1) {
@@ -271,13 +271,18 @@ class FoldCheck {
       const dom = view.nodeDOM(offset);
       if (!(dom instanceof Element)) continue;
       const box = dom.getBoundingClientRect();
-      if (!anchor && box.bottom > port.top) anchor = { dom, top: box.top };
+      if (!anchor && box.bottom > port.top) anchor = { index, dom, top: box.top };
       if (foldable[index] && (box.bottom < port.top - reach || box.top > port.bottom + reach)) far.add(index);
     }
     if (far.size === 0) return;
-    const tr = foldTransaction(state, (index) => far.has(index));
-    if (!tr) return;
-    view.dispatch(tr);
+    // Below the viewport first, then above, each alone: the view keeps the
+    // drawn blocks' elements only when one side of them changes at a time.
+    const split = anchor?.index ?? doc.childCount;
+    const below = foldTransaction(state, (index) => index > split && far.has(index));
+    if (below) view.dispatch(below);
+    const above = foldTransaction(view.state, (index) => index < split && far.has(index));
+    if (!above) return;
+    view.dispatch(above);
     this.#keepInPlace(anchor);
   }
 
