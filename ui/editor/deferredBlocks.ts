@@ -7,11 +7,13 @@
 // document's top level and drawn. The blocks are the very nodes the reading
 // made, so the Markdown written while some are still deferred is the Markdown
 // written after all are drawn. Drawing steps are kept out of the undo history
-// and are no edits: they push nothing to the session.
+// and are no edits: they push nothing to the session. Far blocks that no undo
+// can reach are folded back (`foldFarBlocks.ts`), so the drawn part stays small.
 import { Node } from '@tiptap/core';
-import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { Fragment, type Node as PMNode, type NodeType } from '@tiptap/pm/model';
 import { Plugin, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { EditorView, NodeView } from '@tiptap/pm/view';
+import { foldFarBlocks } from './foldFarBlocks';
 
 export const DEFERRED_BLOCKS = 'deferredBlocks';
 
@@ -23,6 +25,12 @@ export const DRAW_WHOLE_BELOW = 96_000;
 /** How much is drawn at the start of a large document, and at each step. */
 const DRAWN_AT_START = 24_000;
 const DRAWN_PER_STEP = 16_000;
+/**
+ * The most one container holds. After every change the table plugin compares
+ * a changed container's blocks with the old ones index by index, at a cost
+ * that grows with the square of their number when blocks leave its front.
+ */
+export const DEFERRED_PER_CONTAINER = 128_000;
 /** The last blocks stay drawn, so the end of the file is where the cursor can go. */
 const DRAWN_AT_END = 4;
 /** How far outside the viewport an undrawn area starts to be drawn. */
@@ -38,6 +46,15 @@ export const DeferredBlocks = Node.create({
   selectable: false,
   draggable: false,
 
+  addAttributes() {
+    // Every container is made with its own serial number. The table plugin's
+    // check after each change compares old and new top-level children index by
+    // index, and where children of equal markup are misaligned (after a fold)
+    // it compares their contents too, at a cost that grows with the square of
+    // their block count; containers of unequal markup are only walked.
+    return { serial: { default: null, rendered: false } };
+  },
+
   // Never made from pasted HTML: a copy carries the blocks themselves.
   parseHTML() {
     return [];
@@ -52,7 +69,7 @@ export const DeferredBlocks = Node.create({
   },
 
   addProseMirrorPlugins() {
-    return [drawBeforeJoining];
+    return [drawBeforeJoining, foldFarBlocks];
   },
 });
 
@@ -92,7 +109,7 @@ function neighbourContainer(state: EditorState, side: 'before' | 'after'): numbe
 
 /**
  * `doc` with the blocks between the first stretch and the last few moved into
- * one deferred container; a small document as it is.
+ * deferred containers; a small document as it is.
  */
 export function deferFarBlocks(doc: PMNode): PMNode {
   const type = doc.type.schema.nodes[DEFERRED_BLOCKS];
@@ -101,8 +118,13 @@ export function deferFarBlocks(doc: PMNode): PMNode {
   const tailStart = Math.max(drawn, doc.childCount - DRAWN_AT_END);
   if (tailStart - drawn < 2) return doc;
   const blocks = children(doc.content);
-  const deferred = type.create(null, Fragment.fromArray(blocks.slice(drawn, tailStart)));
-  return doc.copy(Fragment.fromArray([...blocks.slice(0, drawn), deferred, ...blocks.slice(tailStart)]));
+  const deferred: PMNode[] = [];
+  for (let from = drawn; from < tailStart; ) {
+    const to = Math.min(tailStart, countWithin(doc.content, from, DEFERRED_PER_CONTAINER));
+    deferred.push(deferredContainer(type, blocks.slice(from, to)));
+    from = to;
+  }
+  return doc.copy(Fragment.fromArray([...blocks.slice(0, drawn), ...deferred, ...blocks.slice(tailStart)]));
 }
 
 /**
@@ -121,11 +143,12 @@ export function drawDeferredAt(state: EditorState, pos: number, fraction: number
   const to = Math.max(from + 1, countWithin(container.content, from, DRAWN_PER_STEP));
   const type = container.type;
   const pieces: PMNode[] = [];
-  if (from > 0) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(0, from))));
+  // The part before keeps the container's markup: its blocks stay where they were.
+  if (from > 0) pieces.push(type.create(container.attrs, Fragment.fromArray(blocks.slice(0, from))));
   pieces.push(...blocks.slice(from, to));
-  if (to < blocks.length) pieces.push(type.create(null, Fragment.fromArray(blocks.slice(to))));
+  if (to < blocks.length) pieces.push(deferredContainer(type, blocks.slice(to)));
   const tr = state.tr.replaceWith(pos, pos + container.nodeSize, pieces);
-  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+  return drawing(tr);
 }
 
 /** A transaction that draws every deferred block, or null when none is deferred. */
@@ -137,7 +160,24 @@ export function drawAllDeferred(state: EditorState): Transaction | null {
   if (containers.length === 0) return null;
   const tr = state.tr;
   for (const { pos, node } of containers.reverse()) tr.replaceWith(pos, pos + node.nodeSize, node.content);
-  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+  return drawing(tr);
+}
+
+/** Marks `tr` as a drawing step: no undo step, no edit, nothing typed to turn into links. */
+export function drawing(tr: Transaction): Transaction {
+  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true).setMeta('preventAutolink', true);
+}
+
+let serials = 0;
+
+/** The attributes of a new container: a serial number no other container has. */
+export function containerAttrs(): { serial: number } {
+  serials += 1;
+  return { serial: serials };
+}
+
+function deferredContainer(type: NodeType, blocks: readonly PMNode[]): PMNode {
+  return type.create(containerAttrs(), Fragment.fromArray(blocks as PMNode[]));
 }
 
 /** Calls `visit` for each top-level block in document order, deferred ones included. */
@@ -174,7 +214,8 @@ function estimatedHeightEm(container: PMNode): number {
   return em;
 }
 
-function scrollParent(element: HTMLElement): HTMLElement | null {
+/** The nearest ancestor that scrolls, or null when the page itself does. */
+export function scrollParent(element: HTMLElement): HTMLElement | null {
   for (let parent = element.parentElement; parent; parent = parent.parentElement) {
     const { overflowY } = getComputedStyle(parent);
     if (overflowY === 'auto' || overflowY === 'scroll') return parent;
