@@ -14,6 +14,7 @@ import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/p
 import type { Mapping, Step } from '@tiptap/pm/transform';
 import type { EditorView } from '@tiptap/pm/view';
 import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, DRAWING_META, containerAttrs, drawing, scrollParent } from './deferredBlocks';
+import { UNREAD_SOURCE } from '../codec/read/progressiveRead';
 
 /** How many viewport heights beyond the viewport, above or below, a block must lie to be folded. */
 export const FOLD_BEYOND_SCREENS = 5;
@@ -93,7 +94,7 @@ function applyTransaction(tr: Transaction, value: FoldPluginState): FoldPluginSt
 
 /**
  * For each top-level child of `state.doc`, whether it may be folded: a drawn
- * block, not among the first or last few, not holding the selection nor next
+ * block (not text still unread), not among the first or last few, not holding the selection nor next
  * to the block that does, and touching no edited range.
  */
 export function foldableBlocks(state: EditorState): boolean[] {
@@ -108,6 +109,8 @@ export function foldableBlocks(state: EditorState): boolean[] {
     while (next < edited.length && edited[next].to < offset) next += 1;
     foldable.push(
       node.type.name !== DEFERRED_BLOCKS &&
+        // Text not read yet stays at the top level, where its reading replaces it.
+        node.type.name !== UNREAD_SOURCE &&
         index >= KEPT_AT_START &&
         index < doc.childCount - KEPT_AT_END &&
         (index < selectionFirst || index > selectionLast) &&

@@ -4,6 +4,7 @@ import type { Editor } from '@tiptap/core';
 import type { ProgressiveSizes } from '../codec/read/progressiveRead';
 import { EditorController } from './EditorController.svelte';
 import { UNREAD_SOURCE } from './unreadSource';
+import { foldTransaction } from './foldFarBlocks';
 import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
 import { SteppedReader } from './testing/steppedReader';
 
@@ -103,6 +104,24 @@ describe('a large file read in steps', () => {
     expect(controller.getMarkdown()).toBe(text.slice(1));
     reader.finish();
     expect(unreadBlocks(editor)).toBe(0);
+    expect(controller.getJSON()).toEqual(wholeRead(text).getJSON());
+  });
+
+  it('folding while the rest is read leaves unread text where its reading finds it', async () => {
+    const text = largeDocument('\n');
+    const { controller, editor, reader } = await readInSteps(text);
+    const fold = () => {
+      const tr = foldTransaction(editor.state, () => true);
+      if (tr) editor.view.dispatch(tr);
+    };
+    fold();
+    reader.next();
+    fold();
+    expect(unreadBlocks(editor)).toBe(1);
+    reader.finish();
+    fold();
+    expect(unreadBlocks(editor)).toBe(0);
+    expect(controller.getMarkdown()).toBe(text.slice(1));
     expect(controller.getJSON()).toEqual(wholeRead(text).getJSON());
   });
 

@@ -6,11 +6,11 @@
 // out of the undo history and push nothing to the session, and a block the
 // user has changed is never replaced (a revision that would have to is left
 // out: the block keeps what the user made of it).
-import { Fragment, type Node as PMNode, type Schema } from '@tiptap/pm/model';
+import { Fragment, type Node as PMNode, type NodeType, type Schema } from '@tiptap/pm/model';
 import type { EditorState, Transaction } from '@tiptap/pm/state';
 import type { JsonNode } from '../codec';
 import type { ReadPart, ReadRevision, ReadStep } from '../codec/read/progressiveRead';
-import { DEFERRED_BLOCKS, DRAWING_META } from './deferredBlocks';
+import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, containerAttrs, drawing } from './deferredBlocks';
 import { UNREAD_SOURCE } from './unreadSource';
 
 /** Where in the text each block the reading made starts; blocks since changed are not in it. */
@@ -48,17 +48,18 @@ export function applyReadStep(state: EditorState, step: ReadStep, text: string, 
   if (nodes.length === 0) return null;
   const tr = state.tr;
   let from = found.pos;
-  // Joined to an undrawn container just before, so containers do not pile up.
+  // Joined to an undrawn container just before while it has room, so containers do not pile up.
   const before = unreadBefore ? null : state.doc.resolve(from).nodeBefore;
-  const joined = before !== null && before.type.name === DEFERRED_BLOCKS;
+  const joined = before !== null && before.type.name === DEFERRED_BLOCKS && before.content.size < DEFERRED_PER_CONTAINER;
   if (joined) from -= before.nodeSize;
   const read = joined ? [...childrenOf(before), ...nodes] : nodes;
-  const container = state.schema.nodes[DEFERRED_BLOCKS].create(null, Fragment.fromArray(read));
-  const replacement = [...(unreadBefore ? [unreadBefore] : []), container, ...(unreadAfter ? [unreadAfter] : [])];
+  const containers = containersOf(state.schema.nodes[DEFERRED_BLOCKS], read);
+  const replacement = [...(unreadBefore ? [unreadBefore] : []), ...containers, ...(unreadAfter ? [unreadAfter] : [])];
   tr.replaceWith(from, found.pos + found.node.nodeSize, replacement);
   // What now follows the block before: the unread block left before, or the first block read.
-  const firstNew = unreadBefore ? found.pos : joined ? found.pos - 1 : found.pos + 1;
-  renameInPrevious(tr, firstNew, identityOf(found.node), identityOf(unreadBefore ?? nodes[0]), origins);
+  const first = unreadBefore ?? nodes[0];
+  const firstPos = positionWithin(tr.doc, from, first);
+  if (firstPos !== null) renameInPrevious(tr, firstPos, identityOf(found.node), identityOf(first), origins);
   return asReading(tr);
 }
 
@@ -133,7 +134,35 @@ function siblings(run: { pos: number; node: PMNode }[]): boolean {
 }
 
 function asReading(tr: Transaction): Transaction {
-  return tr.setMeta('addToHistory', false).setMeta(DRAWING_META, true);
+  return drawing(tr);
+}
+
+/** Where `target`, a top-level block drawn or not, sits from `from` on; null when it is not there. */
+function positionWithin(doc: PMNode, from: number, target: PMNode): number | null {
+  let found: number | null = null;
+  doc.nodesBetween(from, doc.content.size, (node, pos) => {
+    if (found !== null) return false;
+    if (node === target) found = pos;
+    return node.type.name === DEFERRED_BLOCKS;
+  });
+  return found;
+}
+
+/** Undrawn containers holding `blocks` in order, none over the size a container may have. */
+function containersOf(type: NodeType, blocks: PMNode[]): PMNode[] {
+  const containers: PMNode[] = [];
+  let start = 0;
+  let size = 0;
+  blocks.forEach((block, index) => {
+    if (index > start && size + block.nodeSize > DEFERRED_PER_CONTAINER) {
+      containers.push(type.create(containerAttrs(), Fragment.fromArray(blocks.slice(start, index))));
+      start = index;
+      size = 0;
+    }
+    size += block.nodeSize;
+  });
+  containers.push(type.create(containerAttrs(), Fragment.fromArray(blocks.slice(start))));
+  return containers;
 }
 
 function unreadBlockAt(doc: PMNode, readFrom: number): { pos: number; node: PMNode } | null {

@@ -7,7 +7,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import type { NodeView } from '@tiptap/pm/view';
 import { UNREAD_MDAST_TYPE, UNREAD_SOURCE } from '../codec/read/progressiveRead';
 import type { JsonNode } from '../codec';
-import { scrollParentOf } from './viewAnchor';
+import { scrollParent } from './deferredBlocks';
 
 export { UNREAD_SOURCE };
 export const UNREAD_LABEL = '正在读取…';
@@ -111,7 +111,7 @@ class UnreadSourceView implements NodeView {
 
   #observe(): void {
     if (typeof IntersectionObserver === 'undefined' || !this.dom.isConnected) return;
-    this.#root = scrollParentOf(this.dom);
+    this.#root = scrollParent(this.dom);
     this.#observer = new IntersectionObserver(
       (entries) => {
         const near = entries[entries.length - 1]?.isIntersecting ?? false;

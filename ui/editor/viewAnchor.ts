@@ -2,25 +2,17 @@
 // changes height (text read or drawn in place of an estimate), what the user
 // is looking at would jump. The first block in view is kept where it was.
 import type { Editor } from '@tiptap/core';
+import { scrollParent } from './deferredBlocks';
 
 /** Runs `change` and scrolls back by however far the first visible block moved. */
 export function keepingViewAnchored(editor: Editor, change: () => void): void {
-  const scroller = scrollParentOf(editor.view.dom);
+  const scroller = scrollParent(editor.view.dom);
   const anchor = scroller ? firstVisibleChild(editor.view.dom, scroller.getBoundingClientRect().top) : null;
   const topBefore = anchor?.getBoundingClientRect().top ?? 0;
   change();
   if (!scroller || !anchor || !anchor.isConnected) return;
   const moved = anchor.getBoundingClientRect().top - topBefore;
   if (moved !== 0) scroller.scrollTop += moved;
-}
-
-/** The nearest ancestor of `element` that scrolls. */
-export function scrollParentOf(element: HTMLElement): HTMLElement | null {
-  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
-    const { overflowY } = getComputedStyle(parent);
-    if (overflowY === 'auto' || overflowY === 'scroll') return parent;
-  }
-  return null;
 }
 
 /** The first child of `container` whose bottom is below `top`, found by halving. */
