@@ -4,7 +4,7 @@ import type { Editor } from '@tiptap/core';
 import { EditorController } from './EditorController.svelte';
 import { DEFERRED_BLOCKS, drawAllDeferred, drawDeferredAt } from './deferredBlocks';
 import { Selection } from '@tiptap/pm/state';
-import { createTestEditor, cursorAtEndOf, pressKey, typeText } from './testing/editorKit';
+import { createTestEditor, cursorAtEndOf, pressKey, typeText, loadedEditor } from './testing/editorKit';
 
 let editors: Editor[] = [];
 afterEach(() => {
@@ -26,12 +26,7 @@ function largeDocument(): string {
 }
 
 function loaded(text: string): { controller: EditorController; editor: Editor } {
-  const controller = new EditorController();
-  const editor = createTestEditor();
-  editors.push(editor);
-  controller.setEditor(editor);
-  controller.setMarkdown(text);
-  return { controller, editor };
+  return loadedEditor(text, editors);
 }
 
 function containers(editor: Editor): number {

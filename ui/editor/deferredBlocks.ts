@@ -14,6 +14,7 @@ import { Fragment, type Node as PMNode, type NodeType } from '@tiptap/pm/model';
 import { Plugin, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { EditorView, NodeView } from '@tiptap/pm/view';
 import { foldFarBlocks } from './foldFarBlocks';
+import { scrollParent, viewportMiddleWithin } from './viewAnchor';
 
 export const DEFERRED_BLOCKS = 'deferredBlocks';
 
@@ -214,15 +215,6 @@ function estimatedHeightEm(container: PMNode): number {
   return em;
 }
 
-/** The nearest ancestor that scrolls, or null when the page itself does. */
-export function scrollParent(element: HTMLElement): HTMLElement | null {
-  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
-    const { overflowY } = getComputedStyle(parent);
-    if (overflowY === 'auto' || overflowY === 'scroll') return parent;
-  }
-  return null;
-}
-
 class DeferredBlocksView implements NodeView {
   readonly dom: HTMLElement;
   #node: PMNode;
@@ -290,11 +282,7 @@ class DeferredBlocksView implements NodeView {
       this.#scheduled = false;
       const pos = this.getPos();
       if (pos === undefined || !this.dom.isConnected) return;
-      const box = this.dom.getBoundingClientRect();
-      const port = this.#root?.getBoundingClientRect() ?? { top: 0, height: window.innerHeight };
-      const middle = port.top + port.height / 2;
-      const fraction = box.height > 0 ? (middle - box.top) / box.height : 0;
-      const tr = drawDeferredAt(this.view.state, pos, fraction);
+      const tr = drawDeferredAt(this.view.state, pos, viewportMiddleWithin(this.dom, this.#root));
       if (tr) this.view.dispatch(tr);
     });
   }

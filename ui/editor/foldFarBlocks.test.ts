@@ -8,7 +8,7 @@ import type { Step } from '@tiptap/pm/transform';
 import { EditorController } from './EditorController.svelte';
 import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, drawAllDeferred, drawDeferredAt } from './deferredBlocks';
 import { editedRanges, foldTransaction, KEPT_AT_END, KEPT_AT_START } from './foldFarBlocks';
-import { createTestEditor } from './testing/editorKit';
+import { createTestEditor, loadedEditor } from './testing/editorKit';
 
 let editors: Editor[] = [];
 afterEach(() => {
@@ -32,12 +32,7 @@ function sections(count: number): string {
 const TEXT = sections(80);
 
 function loaded(text = TEXT): { controller: EditorController; editor: Editor } {
-  const controller = new EditorController();
-  const editor = createTestEditor();
-  editors.push(editor);
-  controller.setEditor(editor);
-  controller.setMarkdown(text);
-  return { controller, editor };
+  return loadedEditor(text, editors);
 }
 
 const isContainer = (node: PMNode) => node.type.name === DEFERRED_BLOCKS;

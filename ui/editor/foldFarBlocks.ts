@@ -13,7 +13,8 @@ import { NodeRange, type Node as PMNode } from '@tiptap/pm/model';
 import { Plugin, PluginKey, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { Mapping, Step } from '@tiptap/pm/transform';
 import type { EditorView } from '@tiptap/pm/view';
-import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, DRAWING_META, containerAttrs, drawing, scrollParent } from './deferredBlocks';
+import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, DRAWING_META, containerAttrs, drawing } from './deferredBlocks';
+import { scrollParent } from './viewAnchor';
 import { UNREAD_SOURCE } from '../codec/read/progressiveRead';
 
 /** How many viewport heights beyond the viewport, above or below, a block must lie to be folded. */

@@ -5,7 +5,7 @@ import type { ProgressiveSizes } from '../codec/read/progressiveRead';
 import { EditorController } from './EditorController.svelte';
 import { UNREAD_SOURCE } from './unreadSource';
 import { foldTransaction } from './foldFarBlocks';
-import { createTestEditor, cursorAtEndOf, typeText } from './testing/editorKit';
+import { createTestEditor, cursorAtEndOf, loadedEditor, typeText } from './testing/editorKit';
 import { SteppedReader } from './testing/steppedReader';
 
 // Small enough that a few kilobytes are read in several steps.
@@ -37,12 +37,7 @@ function largeDocument(end: string, sections = 30): string {
 }
 
 function wholeRead(text: string): EditorController {
-  const controller = new EditorController();
-  const editor = createTestEditor();
-  editors.push(editor);
-  controller.setEditor(editor);
-  controller.setMarkdown(text);
-  return controller;
+  return loadedEditor(text, editors).controller;
 }
 
 async function readInSteps(

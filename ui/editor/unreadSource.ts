@@ -7,7 +7,7 @@ import type { Node as PMNode } from '@tiptap/pm/model';
 import type { NodeView } from '@tiptap/pm/view';
 import { UNREAD_MDAST_TYPE, UNREAD_SOURCE } from '../codec/read/progressiveRead';
 import type { JsonNode } from '../codec';
-import { scrollParent } from './deferredBlocks';
+import { scrollParent, viewportMiddleWithin } from './viewAnchor';
 
 export { UNREAD_SOURCE };
 export const UNREAD_LABEL = '正在读取…';
@@ -136,9 +136,7 @@ class UnreadSourceView implements NodeView {
       this.#asking = false;
       const storage = (this.editor.storage as unknown as Record<string, UnreadSourceStorage | undefined>)[UNREAD_SOURCE];
       if (!this.dom.isConnected || !storage?.wantRead) return;
-      const box = this.dom.getBoundingClientRect();
-      const port = this.#root?.getBoundingClientRect() ?? { top: 0, height: window.innerHeight };
-      const fraction = box.height > 0 ? Math.min(1, Math.max(0, (port.top + port.height / 2 - box.top) / box.height)) : 0;
+      const fraction = viewportMiddleWithin(this.dom, this.#root);
       const from = Number(this.node.attrs.readFrom);
       const to = Number(this.node.attrs.readTo);
       storage.wantRead(Math.round(from + fraction * (to - from)));

@@ -2,7 +2,6 @@
 // changes height (text read or drawn in place of an estimate), what the user
 // is looking at would jump. The first block in view is kept where it was.
 import type { Editor } from '@tiptap/core';
-import { scrollParent } from './deferredBlocks';
 
 /** Runs `change` and scrolls back by however far the first visible block moved. */
 export function keepingViewAnchored(editor: Editor, change: () => void): void {
@@ -13,6 +12,15 @@ export function keepingViewAnchored(editor: Editor, change: () => void): void {
   if (!scroller || !anchor || !anchor.isConnected) return;
   const moved = anchor.getBoundingClientRect().top - topBefore;
   if (moved !== 0) scroller.scrollTop += moved;
+}
+
+/** The nearest ancestor that scrolls, or null when the page itself does. */
+export function scrollParent(element: HTMLElement): HTMLElement | null {
+  for (let parent = element.parentElement; parent; parent = parent.parentElement) {
+    const { overflowY } = getComputedStyle(parent);
+    if (overflowY === 'auto' || overflowY === 'scroll') return parent;
+  }
+  return null;
 }
 
 /** The first child of `container` whose bottom is below `top`, found by halving. */
@@ -26,4 +34,15 @@ function firstVisibleChild(container: HTMLElement, top: number): HTMLElement | n
     else high = middle;
   }
   return low < children.length ? (children[low] as HTMLElement) : null;
+}
+
+/**
+ * Where the middle of the viewport (the scrolling `root`, or the window) falls
+ * within `element`, from 0 at its top to 1 at its bottom, clamped.
+ */
+export function viewportMiddleWithin(element: HTMLElement, root: HTMLElement | null): number {
+  const box = element.getBoundingClientRect();
+  const port = root?.getBoundingClientRect() ?? { top: 0, height: window.innerHeight };
+  if (box.height <= 0) return 0;
+  return Math.min(1, Math.max(0, (port.top + port.height / 2 - box.top) / box.height));
 }

@@ -5,6 +5,7 @@ import { TextSelection } from '@tiptap/pm/state';
 import { editorExtensions } from '../editorExtensions';
 import type { EditorEnvironment } from '../environment';
 import { withSourceAttributes } from '../sourceAttributes';
+import { EditorController } from '../EditorController.svelte';
 
 // The DOM implementation has no layout; the editor only needs these to exist.
 export function installLayoutStubs(): void {
@@ -67,4 +68,14 @@ if (typeof globalThis.ClipboardEvent === 'undefined' && typeof Event !== 'undefi
   (globalThis as Record<string, unknown>).ClipboardEvent = class ClipboardEvent extends Event {
     clipboardData = null;
   };
+}
+
+/** A test editor holding `text`, loaded through a controller that reads in the page; the editor is added to `made` for clean-up. */
+export function loadedEditor(text: string, made: Editor[]): { controller: EditorController; editor: Editor } {
+  const controller = new EditorController();
+  const editor = createTestEditor();
+  made.push(editor);
+  controller.setEditor(editor);
+  controller.setMarkdown(text);
+  return { controller, editor };
 }
