@@ -61,9 +61,10 @@ function readOn(): void {
     scope.postMessage({ kind: 'step', id: current.id, json: JSON.stringify(step) });
     return void again();
   }
+  // Every piece is parsed: the count can be answered before the revisions, which only read parts again.
+  answerCount();
   scope.postMessage({ kind: 'revisions', id: current.id, json: JSON.stringify(current.read.revisions()) });
   reading = null;
-  answerCount();
 }
 
 function answerCount(): void {
