@@ -60,7 +60,7 @@ export function applyReadStep(state: EditorState, step: ReadStep, text: string, 
   const first = unreadBefore ?? nodes[0];
   const firstPos = positionWithin(tr.doc, from, first);
   if (firstPos !== null) renameInPrevious(tr, firstPos, identityOf(found.node), identityOf(first), origins);
-  return asReading(tr);
+  return drawing(tr);
 }
 
 /**
@@ -92,7 +92,7 @@ export function applyReadRevisions(state: EditorState, revisions: ReadRevision[]
     renameInPrevious(tr, old[0].pos, identityOf(old[0].node), identityOf(nodes[0]), origins);
     applied = true;
   }
-  return applied ? asReading(tr) : null;
+  return applied ? drawing(tr) : null;
 }
 
 /**
@@ -131,10 +131,6 @@ function siblingRuns(blocks: { pos: number; node: PMNode }[]): { start: number; 
 /** Whether the blocks of `run` follow one another in one parent. */
 function siblings(run: { pos: number; node: PMNode }[]): boolean {
   return run.every((block, index) => index === 0 || run[index - 1].pos + run[index - 1].node.nodeSize === block.pos);
-}
-
-function asReading(tr: Transaction): Transaction {
-  return drawing(tr);
 }
 
 /** Where `target`, a top-level block drawn or not, sits from `from` on; null when it is not there. */

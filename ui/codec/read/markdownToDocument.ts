@@ -12,8 +12,6 @@ import { blockSourceRange } from './sourceText';
 export interface ReadOptions extends PieceReadOptions {
   /** Minimum length of a piece parsed on its own; Infinity parses the text whole. */
   pieceLength?: number;
-  /** Told when every piece is parsed and the document is being put together. */
-  onPiecesRead?: () => void;
 }
 
 /**
@@ -29,7 +27,6 @@ export function markdownToDocument(text: unknown, options: ReadOptions = {}): Pa
   } catch (error) {
     return wholeDocument(text, [messages.wholeDocumentFailed + failureText(error)]);
   }
-  options.onPiecesRead?.();
   const blocks: ReadBlock[] = [];
   const diagnostics: string[] = [];
   const definitions = new Map<string, string>();
