@@ -145,6 +145,51 @@ async function waitForNotice(driver, expected) {
   }
 }
 
+/** Each code block as shown: its label, its number of coloured tokens and the colours of its first few. */
+function codeBlocksShown(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('${PROSE} pre')].map((pre) => {
+      const tokens = [...pre.querySelectorAll('span.shiki-token')];
+      return {
+        label: pre.querySelector('[data-testid="code-block-lang"]')?.textContent ?? null,
+        tokens: tokens.length,
+        colours: tokens.slice(0, 8).map((token) => token.style.color).join(' '),
+      };
+    });`);
+}
+
+/** Puts the caret at the start or end of the line of the `index`th code block that starts, after its indent, with `line`. */
+async function caretInCode(driver, index, line, where) {
+  await driver.executeScript(
+    `const [index, line, where] = arguments;
+    const code = document.querySelectorAll('${PROSE} pre code')[index];
+    const texts = [];
+    const walker = document.createTreeWalker(code, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) if (!node.parentElement.closest('.qv-code-lang')) texts.push(node);
+    const whole = texts.map((node) => node.data).join('');
+    const lineStart = whole.split('\\n').findIndex((text) => text.trimStart().startsWith(line));
+    let offset = whole.split('\\n').slice(0, lineStart).reduce((sum, text) => sum + text.length + 1, 0);
+    if (where === 'end') offset += whole.split('\\n')[lineStart].length;
+    let node = texts[0];
+    for (const candidate of texts) {
+      node = candidate;
+      if (offset <= candidate.data.length) break;
+      offset -= candidate.data.length;
+    }
+    code.closest('[contenteditable="true"]').focus();
+    const range = document.createRange();
+    range.setStart(node, offset);
+    range.collapse(true);
+    getSelection().removeAllRanges();
+    getSelection().addRange(range);`,
+    index,
+    line,
+    where,
+  );
+  // The editor reads the new selection on the next selection event.
+  await sleep(150);
+}
+
 /** Clicks a button that ends the program; the click's own answer may be lost with the window. */
 async function clickAndExpectExit(driver, testid, pid) {
   await clickTestId(driver, testid).catch(() => {});
@@ -200,6 +245,63 @@ export function journeyCases() {
           assert.equal(typeset.source, '\\frac{1}{2}');
           await waitForNativeTitle(home, `formulas — ${PRODUCT}`);
           assert.equal(await testIdText(driver, 'dirty-dot'), null);
+        });
+      },
+
+      async 'code blocks show their language and colours that follow the theme; typing recolours after the pause, Tab indents, and saving changes only the edited block'() {
+        const blocks = [
+          'Code below.',
+          '```typescript\nconst answer: number = 42;\nfunction twice(x: number) {\nreturn x * 2;\n}\n```',
+          '```python\ndef f(x):\n    return x * 2\n```',
+          '```nosuchlanguage\nplain words\n```',
+          '```\nno language\n```',
+          'After the code.',
+        ];
+        const text = blocks.join('\n\n') + '\n';
+        await journey({ text, fileName: 'code.md' }, async ({ driver, file }) => {
+          await waitForEditorText(driver, 'After the code.', 'the document in the editor');
+          const light = await waitFor(async () => {
+            const shown = await codeBlocksShown(driver);
+            return shown[0].tokens > 0 && shown[1].tokens > 0 ? shown : null;
+          }, { what: 'coloured code blocks' });
+          assert.deepEqual(light.map((block) => block.label), ['typescript', 'python', 'nosuchlanguage', null]);
+          assert.deepEqual(light.map((block) => block.tokens > 0), [true, true, false, false]);
+
+          // What the settings store does when the page theme changes.
+          const setTheme = (theme) => driver.executeScript('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
+          await setTheme('dark');
+          const dark = await waitFor(async () => {
+            const shown = await codeBlocksShown(driver);
+            return shown[0].colours !== light[0].colours && shown[1].colours !== light[1].colours ? shown : null;
+          }, { what: 'code recoloured for the dark theme' });
+          assert.equal(dark[2].tokens, 0);
+          await setTheme('light');
+          await waitFor(async () => (await codeBlocksShown(driver))[0].colours === light[0].colours, { what: 'light colours back' });
+
+          // Tab and Shift+Tab on one line, then on two selected lines.
+          await caretInCode(driver, 0, 'return x * 2;', 'start');
+          await driver.actions().sendKeys(Key.TAB, Key.TAB).keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+          await waitForEditorText(driver, '{\n  return x * 2;\n}', 'the line indented by two spaces');
+          await caretInCode(driver, 0, 'const answer', 'start');
+          await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.DOWN).keyUp(Key.SHIFT).sendKeys(Key.TAB).perform();
+          await waitForEditorText(driver, '  const answer: number = 42;\n  function twice', 'both selected lines indented');
+          await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.TAB).keyUp(Key.SHIFT).perform();
+          await waitForEditorText(driver, 'const answer: number = 42;\nfunction twice', 'both lines back');
+
+          await caretInCode(driver, 0, 'return x * 2;', 'end');
+          await driver.actions().sendKeys(' // done').perform();
+          await waitFor(
+            () =>
+              driver.executeScript(
+                `return [...document.querySelectorAll('${PROSE} pre')[0].querySelectorAll('span.shiki-token')].some((span) => span.textContent.includes('done'));`,
+              ),
+            { what: 'the typed comment coloured after the pause' },
+          );
+          await pressCtrl(driver, 's');
+          await waitForNotice(driver, '已保存「code.md」');
+          const expected = text.replace('\nreturn x * 2;\n', '\n  return x * 2; // done\n');
+          assertSameBlocks(readFileSync(file, 'utf8'), expected);
+          assert.ok(readFileSync(file).equals(Buffer.from(expected, 'utf8')));
         });
       },
 

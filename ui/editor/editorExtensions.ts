@@ -94,7 +94,7 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     MathBlock.configure({ render: env.render }),
     Mermaid,
     MermaidFence,
-    ...codeBlockAddons({ codeTheme: options.codeTheme }),
+    ...codeBlockAddons({ codeTheme: options.codeTheme, colours: env.render.codeColours }),
     RawBlock,
     DeferredBlocks,
     UnreadSource,

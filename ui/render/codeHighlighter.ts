@@ -1,0 +1,68 @@
+// The syntax highlighter: created on first use with both themes and no
+// grammar; each grammar is fetched (its own chunk) the first time a block
+// names it. It runs in the colouring worker, or in the page where no worker
+// can start.
+import { createHighlighterCore, type HighlighterCore } from 'shiki/core';
+import { createJavaScriptRegexEngine } from 'shiki/engine/javascript';
+import { bundledLanguages, bundledLanguagesInfo } from 'shiki/langs';
+import { tokenRanges, type CodeTheme, type TokenRange } from './codeTokens';
+
+const THEME_NAMES: Record<CodeTheme, string> = { light: 'github-light', dark: 'github-dark' };
+
+// Every alias answers to the grammar it names, so `ts` and `typescript`
+// share one loaded grammar.
+const grammarIds = new Map<string, string>(
+  bundledLanguagesInfo.flatMap((info) => [[info.id, info.id], ...(info.aliases ?? []).map((alias) => [alias, info.id] as [string, string])]),
+);
+
+/** The grammar a fence's language word names (trimmed, any letter case), or null. */
+export function grammarOf(language: string): string | null {
+  return grammarIds.get(language.trim().toLowerCase()) ?? null;
+}
+
+// Tokenising one very long line (minified code, a data URL) can take seconds;
+// past this length a line stays plain.
+const LONGEST_TOKENISED_LINE = 2000;
+
+let highlighter: Promise<HighlighterCore> | null = null;
+const loadedGrammars = new Map<string, Promise<void>>();
+
+// The JavaScript regular-expression engine needs no WebAssembly, so the
+// page's script policy stays without any kind of eval.
+function theHighlighter(): Promise<HighlighterCore> {
+  highlighter ??= createHighlighterCore({
+    themes: [import('shiki/themes/github-light.mjs'), import('shiki/themes/github-dark.mjs')],
+    langs: [],
+    engine: createJavaScriptRegexEngine({ forgiving: true }),
+  }).catch((failure: unknown) => {
+    highlighter = null;
+    throw failure;
+  });
+  return highlighter;
+}
+
+function loadGrammar(core: HighlighterCore, grammar: string): Promise<void> {
+  let loading = loadedGrammars.get(grammar);
+  if (!loading) {
+    loading = core.loadLanguage(bundledLanguages[grammar as keyof typeof bundledLanguages]).catch((failure: unknown) => {
+      loadedGrammars.delete(grammar);
+      throw failure;
+    });
+    loadedGrammars.set(grammar, loading);
+  }
+  return loading;
+}
+
+/**
+ * The coloured ranges of `code` written in `language` under `theme`; null
+ * when the language names no grammar. Rejects when the highlighter or the
+ * grammar cannot load, or tokenising fails.
+ */
+export async function colourCode(theme: CodeTheme, language: string, code: string): Promise<TokenRange[] | null> {
+  const grammar = grammarOf(language);
+  if (grammar === null) return null;
+  const core = await theHighlighter();
+  await loadGrammar(core, grammar);
+  const { tokens } = core.codeToTokens(code, { lang: grammar, theme: THEME_NAMES[theme], tokenizeMaxLineLength: LONGEST_TOKENISED_LINE });
+  return tokenRanges(tokens);
+}
