@@ -154,6 +154,7 @@ function codeBlocksShown(driver) {
         label: pre.querySelector('[data-testid="code-block-lang"]')?.textContent ?? null,
         tokens: tokens.length,
         colours: tokens.slice(0, 8).map((token) => token.style.color).join(' '),
+        firstToken: tokens[0]?.textContent ?? null,
       };
     });`);
 }
@@ -266,6 +267,9 @@ export function journeyCases() {
           }, { what: 'coloured code blocks' });
           assert.deepEqual(light.map((block) => block.label), ['typescript', 'python', 'nosuchlanguage', null]);
           assert.deepEqual(light.map((block) => block.tokens > 0), [true, true, false, false]);
+          // The first line a grammar meets is tokenised whole, not cut short while its patterns compile.
+          assert.equal(light[0].firstToken, 'const');
+          await screenshot(driver, 'code-light');
 
           // What the settings store does when the page theme changes.
           const setTheme = (theme) => driver.executeScript('document.documentElement.setAttribute("data-theme", arguments[0])', theme);
@@ -275,6 +279,7 @@ export function journeyCases() {
             return shown[0].colours !== light[0].colours && shown[1].colours !== light[1].colours ? shown : null;
           }, { what: 'code recoloured for the dark theme' });
           assert.equal(dark[2].tokens, 0);
+          await screenshot(driver, 'code-dark');
           await setTheme('light');
           await waitFor(async () => (await codeBlocksShown(driver))[0].colours === light[0].colours, { what: 'light colours back' });
 

@@ -23,6 +23,11 @@ export function grammarOf(language: string): string | null {
 // Tokenising one very long line (minified code, a data URL) can take seconds;
 // past this length a line stays plain.
 const LONGEST_TOKENISED_LINE = 2000;
+// A line that takes longer than this is left plain from where it stopped.
+// The first lines a grammar meets pay for compiling its patterns, hundreds of
+// milliseconds in this engine: the highlighter's usual half second cut the
+// first line of a document short.
+const LINE_TIME_LIMIT_MS = 5000;
 
 let highlighter: Promise<HighlighterCore> | null = null;
 const loadedGrammars = new Map<string, Promise<void>>();
@@ -63,6 +68,11 @@ export async function colourCode(theme: CodeTheme, language: string, code: strin
   if (grammar === null) return null;
   const core = await theHighlighter();
   await loadGrammar(core, grammar);
-  const { tokens } = core.codeToTokens(code, { lang: grammar, theme: THEME_NAMES[theme], tokenizeMaxLineLength: LONGEST_TOKENISED_LINE });
+  const { tokens } = core.codeToTokens(code, {
+    lang: grammar,
+    theme: THEME_NAMES[theme],
+    tokenizeMaxLineLength: LONGEST_TOKENISED_LINE,
+    tokenizeTimeLimit: LINE_TIME_LIMIT_MS,
+  });
   return tokenRanges(tokens);
 }
