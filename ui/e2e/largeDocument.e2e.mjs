@@ -73,6 +73,35 @@ export function largeDocumentCases() {
         });
       },
 
+      async 'the code blocks of a large file are coloured where the user scrolls to, and the file stays as it was'() {
+        const sections = [FIRST];
+        for (let i = 0; sections.join('\n\n').length < 1024 * 1024; i += 1) {
+          sections.push(`## Part ${i}\n\nText of part ${i}.`, '```ts\n' + `const part${i}: number = ${i};\n`.repeat(20) + '```');
+        }
+        const original = `${[...sections, LAST].join('\n\n')}\n`;
+        await withFile(original, async ({ driver, home, file }) => {
+          await waitForText(driver, LAST, 60000);
+          const visibleColoured = () =>
+            driver.executeScript(`
+              const port = document.querySelector('${PROSE}').closest('[data-testid="editor-host"]').getBoundingClientRect();
+              const seen = [...document.querySelectorAll('${PROSE} pre')].filter((pre) => {
+                const box = pre.getBoundingClientRect();
+                return box.bottom > Math.max(0, port.top) && box.top < Math.min(innerHeight, port.bottom);
+              });
+              return seen.length > 0 && seen.every((pre) => pre.querySelector('span.shiki-token')) ? seen.length : 0;`);
+          await waitFor(visibleColoured, { timeoutMs: 60000, what: 'the code blocks of the first screen coloured' });
+          for (const share of [0.5, 0.8]) {
+            await driver.executeScript(`
+              let scroller = document.querySelector('${PROSE}');
+              while (scroller && !['auto', 'scroll'].includes(getComputedStyle(scroller).overflowY)) scroller = scroller.parentElement;
+              scroller.scrollTop = scroller.scrollHeight * arguments[0];`, share);
+            await waitFor(visibleColoured, { timeoutMs: 60000, what: `the code blocks at ${share * 100} % of the file coloured` });
+          }
+          await waitForNativeTitle(home, `large — ${PRODUCT}`);
+          assert.equal(readFileSync(file, 'utf8'), original);
+        });
+      },
+
       async 'a line the parser would take minutes on stays as source, and the rest of the file is read and editable'() {
         // Ten thousand characters of nested list markers: the parser needs far longer than any limit.
         const original = `${FIRST}\n\nBefore the slow line.\n\n${'- '.repeat(5000)}a\n\n${LAST}\n`;
