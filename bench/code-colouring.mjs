@@ -283,7 +283,18 @@ async function startOnce(doc, { colour = false, type = false } = {}) {
     const window = await waitFor(() => mainWindow(home), { timeoutMs: 60000, what: 'the main window' });
     const startedAt = processStartMs(window.pid);
     const watch = () => driver.executeScript(WATCH, PROSE, END_MARKER, colour, doc.known, colourTimeoutMs).catch(() => null);
-    const marks = await waitFor(watch, { timeoutMs: 300000, what: 'the document in the editor' });
+    const marks = await waitFor(watch, { timeoutMs: 120000, what: 'the document in the editor' }).catch(async (error) => {
+      const state = await driver
+        .executeScript(
+          `const prose = document.querySelector(arguments[0]);
+           return { marks: window.__qvBench ?? null, title: document.title, blocks: prose ? prose.childElementCount : null,
+                    last: prose && prose.lastElementChild ? prose.lastElementChild.textContent.slice(-200) : null };`,
+          PROSE,
+        )
+        .catch((e) => String(e));
+      error.message += `\npage: ${JSON.stringify(state)}\napp output (tail):\n${app.output.text.trim().slice(-3000)}`;
+      throw error;
+    });
     const result = { shownMs: marks.shownAt - startedAt, late: !marks.early };
     if (colour) {
       const done = await waitFor(
@@ -334,10 +345,17 @@ const seen = { plain: [], coded: [], colour: [], typing: [], small: [] };
 const typedFrames = [];
 const smallFrames = [];
 for (let i = 0; i < runs; i += 1) {
-  const p = await startOnce(plain);
-  const c = await startOnce(coded, { colour: true });
-  const t = await startOnce(coded, { type: true });
-  const s = await startOnce(small, { type: true });
+  let p, c, t, s;
+  try {
+    p = await startOnce(plain);
+    c = await startOnce(coded, { colour: true });
+    t = await startOnce(coded, { type: true });
+    s = await startOnce(small, { type: true });
+  } catch (error) {
+    // One failed start costs its run, not the others.
+    console.log(`  run ${i + 1} failed: ${error.message}`);
+    continue;
+  }
   seen.plain.push(p.shownMs);
   seen.coded.push(c.shownMs, t.shownMs);
   seen.colour.push(c.colouredMs);
@@ -356,10 +374,14 @@ for (let i = 0; i < runs; i += 1) {
   );
 }
 
+if (seen.plain.length === 0) {
+  console.log('no run completed');
+  process.exit(1);
+}
 const colourTimes = seen.colour.filter((x) => x !== null);
 const colourFigure =
   colourTimes.length === seen.colour.length ? `${median(colourTimes)} ms` : colourTimes.length === 0 ? `never (${colourTimeoutMs / 1000} s)` : `${median(colourTimes)} ms in ${colourTimes.length} of ${seen.colour.length} runs, never in the others`;
-console.log(`\nmedians over ${runs} runs (keystroke frames pooled over the runs: p50 / p95 / max)`);
+console.log(`\nmedians over ${seen.plain.length} runs (keystroke frames pooled over the runs: p50 / p95 / max)`);
 console.log('| document | process start → first screen | first screen → visible code coloured | keystroke → frame, typing in code |');
 console.log('|---|---|---|---|');
 console.log(`| ~1 MB prose, no code or formulas | ${median(seen.plain)} ms | — | — |`);
