@@ -36,7 +36,7 @@ export class MathNodeView implements NodeView, FormulaView {
     this.displayMode = displayMode;
     this.latex = latexOf(props.node);
 
-    const dom = document.createElement(displayMode ? 'div' : 'span');
+    const dom: HTMLElement = document.createElement(displayMode ? 'div' : 'span');
     dom.className = displayMode ? 'qv-math-block' : 'qv-math-inline';
     dom.setAttribute('data-type', displayMode ? 'mathBlock' : 'mathInline');
     dom.setAttribute('data-testid', displayMode ? 'math-block' : 'math-inline');
@@ -82,12 +82,13 @@ export class MathNodeView implements NodeView, FormulaView {
   startEdit(): void {
     if (this.editing) return;
     this.editing = true;
-    const field = this.displayMode ? blockField() : inlineField();
+    const field: SourceField = this.displayMode ? blockField() : inlineField();
+    const events: HTMLElement = field;
     field.classList.add('qv-math-source');
     field.value = this.latex;
     field.spellcheck = false;
-    field.addEventListener('keydown', (event) => this.fieldKey(event));
-    field.addEventListener('blur', () => this.commit());
+    events.addEventListener('keydown', (event) => this.fieldKey(event));
+    events.addEventListener('blur', () => this.commit());
     this.field = field;
     this.faceOf = null;
     this.dom.replaceChildren(field);
