@@ -110,7 +110,9 @@ export class MathNodeView implements NodeView, FormulaView {
     const pos = getPos();
     const node = typeof pos === 'number' ? view.state.doc.nodeAt(pos) : null;
     if (typeof pos === 'number' && node?.type === this.node.type) {
-      view.dispatch(view.state.tr.setNodeMarkup(pos, undefined, { ...node.attrs, latex: next }));
+      // An attribute step, not a replacement: the node stays the same node to
+      // everything that watches for removed structures.
+      view.dispatch(view.state.tr.setNodeAttribute(pos, 'latex', next));
     }
     // The change hands the view its new node, which draws it; a change that
     // did not arrive (a vanished node) leaves the old source to be drawn.
