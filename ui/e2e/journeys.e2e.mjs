@@ -286,10 +286,13 @@ export function journeyCases() {
           const edited = await waitForFormulaFaces(driver, 3);
           assert.deepEqual(edited.map((face) => face.annotation), ['c^2', '\\sqrt{2}\n+ 1', 'x_1']);
           edited.forEach(assertShownOnce);
-          await waitForDirty(driver, home);
+          await waitForNativeTitle(home, `● formulas — ${PRODUCT}`);
           await pressCtrl(driver, 's');
           await waitForNativeTitle(home, `formulas — ${PRODUCT}`);
-          const expected = text.replace('$a^2 + b^2$', '$c^2$').replace('$$\n\\frac{1}{2}\n$$', '$$\n\\sqrt{2}\n+ 1\n$$');
+          // Replacements as functions: "$$" in a replacement string means one "$".
+          const expected = text
+            .replace('$a^2 + b^2$', () => '$c^2$')
+            .replace('$$\n\\frac{1}{2}\n$$', () => '$$\n\\sqrt{2}\n+ 1\n$$');
           assertSameBlocks(readFileSync(file, 'utf8'), expected);
           assert.ok(readFileSync(file).equals(Buffer.from(expected, 'utf8')));
         });
@@ -317,7 +320,7 @@ export function journeyCases() {
           await driver.actions().move({ origin: broken, x: -Math.floor(width / 2) + 2, y: -Math.floor(height / 2) + 8 }).click().perform();
           await driver.actions().sendKeys(Key.HOME, 'Now ').perform();
           await typeAtEndOfParagraph(driver, 'Edited line', TYPED);
-          await waitForDirty(driver, home);
+          await waitForNativeTitle(home, `● broken — ${PRODUCT}`);
           await pressCtrl(driver, 's');
           await waitForNativeTitle(home, `broken — ${PRODUCT}`);
           const expected = `Now ${text}`.replace('Edited line', `Edited line${TYPED}`);

@@ -121,9 +121,11 @@ describe('editing a formula in its source field', () => {
     field.value = '\\sqrt{2}';
     f.key(field, 'Enter', { ctrlKey: true });
     expect(f.latex()).toEqual(['x^2', '\\sqrt{2}']);
+    expect(f.element('block').dataset.latex).toBe('\\sqrt{2}');
     f.editor.commands.undo();
     expect(f.latex()).toEqual(['x^2', 'y_1']);
     expect(f.element('block').querySelector('annotation')?.textContent).toBe('y_1');
+    expect(f.element('block').dataset.latex).toBe('y_1');
   });
 
   it('restores the old source on Escape even after the text changed', () => {

@@ -56,6 +56,8 @@ export class MathNodeView implements NodeView, FormulaView {
 
   /** Shows the typeset source, or the error face when KaTeX refuses it. */
   render(): void {
+    // As in the node's HTML form, the element names its source.
+    this.dom.setAttribute('data-latex', this.latex);
     const rendering = renderLatex(this.latex, this.displayMode);
     if (rendering === null) {
       // KaTeX is still loading: the source stands in until it can be typeset.
