@@ -107,6 +107,8 @@ export class MathNodeView implements NodeView, FormulaView {
     const next = this.field.value;
     this.editing = false;
     this.field = null;
+    // A field taken away with its editor loses focus after the view is gone.
+    if (this.destroyed) return;
     if (next === this.latex) return this.render();
     const { view, getPos } = this.props;
     const pos = getPos();
@@ -118,7 +120,7 @@ export class MathNodeView implements NodeView, FormulaView {
     }
     // The change hands the view its new node, which draws it; a change that
     // did not arrive (a vanished node) leaves the old source to be drawn.
-    if (this.faceOf === null && !this.destroyed) this.render();
+    if (this.faceOf === null) this.render();
   }
 
   /** Closes the field and shows the source as it was. */
