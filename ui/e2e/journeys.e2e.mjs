@@ -280,6 +280,7 @@ export function journeyCases() {
           await waitForTestId(driver, 'math-block-source');
           // A plain Enter is a line break in the block's field; Ctrl+Enter commits.
           await driver.actions().sendKeys('\\sqrt{2}', Key.ENTER, '+ 1').perform();
+          await screenshot(driver, 'formula-block-field');
           await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.ENTER).keyUp(Key.CONTROL).perform();
           await waitForTestId(driver, 'math-block-source', (shown) => shown === null);
 
