@@ -151,3 +151,46 @@ describe('toolbar actions', () => {
     expect(isEnabled(undo, p.context)).toBe(true);
   });
 });
+
+describe('the formula buttons', () => {
+  const TWO_LINES: JSONContent = {
+    type: 'doc',
+    content: [
+      { type: 'paragraph', content: [{ type: 'text', text: 'let x^2 be' }] },
+      { type: 'paragraph', content: [{ type: 'text', text: 'next' }] },
+    ],
+  };
+
+  /** The formulas of the document, in order, each as [node, source]. */
+  function formulasOf(editor: ReturnType<typeof createTestEditor>): [string, string][] {
+    const found: [string, string][] = [];
+    editor.state.doc.descendants((node) => {
+      if (node.type.name.startsWith('math')) found.push([node.type.name, node.attrs.latex]);
+    });
+    return found;
+  }
+
+  it.each([
+    ['math-inline', { from: 5, to: 8 }, [['mathInline', 'x^2']], 'let  be|next'],
+    ['math-inline', { from: 4, to: 9 }, [['mathInline', 'x^2']], 'letbe|next'],
+    ['math-inline', { from: 5, to: 5 }, [['mathInline', 'a^2 + b^2 = c^2']], 'let x^2 be|next'],
+    ['math-block', { from: 5, to: 5 }, [['mathBlock', '\\int_0^1 x^2 \\, dx = \\frac{1}{3}']], 'let |x^2 be|next'],
+    ['math-block', { from: 9, to: 16 }, [['mathBlock', 'be nex']], 'let x^2 |t'],
+  ] as const)('%s with the selection %o inserts %j', (id, selection, expected, text) => {
+    const p = page();
+    const editor = createTestEditor(TWO_LINES, [], p.env);
+    cleanups.push(() => editor.destroy());
+    p.controller.setEditor(editor);
+    editor.commands.setTextSelection(selection);
+    expect(runAction(actionById(id), p.context)).toBe(true);
+    expect(formulasOf(editor)).toEqual(expected);
+    const { doc } = editor.state;
+    expect(doc.textBetween(0, doc.content.size, '|')).toBe(text);
+  });
+
+  it('apply only with an editor', () => {
+    const p = page();
+    expect(isEnabled(actionById('math-inline'), p.context)).toBe(false);
+    expect(isEnabled(actionById('math-block'), p.context)).toBe(false);
+  });
+});

@@ -2,6 +2,7 @@
 // keys read it; a new action is one more entry here.
 import type { ChainedCommands } from '@tiptap/core';
 import { chainCommand } from '../editor/editorCommand';
+import { insertFormulaFromSelection } from '../editor/formulaInsertion';
 import { selectionLink } from '../editor/selectionLink';
 import type { Action } from './action';
 import type { ActionContext } from './actionContext';
@@ -107,6 +108,8 @@ const editActions: Action[] = [
     enabled: hasEditor,
     run: ({ controller, panels }) => panels.openLinkDialog(selectionLink(controller.editor!.state)),
   },
+  editing('math-inline', '行内公式', 'sigma', insertFormulaFromSelection(false)),
+  editing('math-block', '块级公式', 'square-function', insertFormulaFromSelection(true)),
 ];
 
 const viewActions: Action[] = [

@@ -197,6 +197,49 @@ async function clickAndExpectExit(driver, testid, pid) {
   await waitForExit(pid);
 }
 
+/**
+ * Each formula element as the user sees it: the source it was drawn from, the
+ * size of KaTeX's MathML copy (hidden by its stylesheet: at most 1 px) and of
+ * its typeset copy, and the error face's texts.
+ */
+async function formulaFaces(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('${PROSE} [data-testid^="math-"]')].map((element) => {
+      const size = (selector) => {
+        const part = element.querySelector(selector);
+        if (!part) return null;
+        const rect = part.getBoundingClientRect();
+        return [Math.round(rect.width), Math.round(rect.height)];
+      };
+      return {
+        kind: element.dataset.testid,
+        annotation: element.querySelector('.katex-mathml annotation')?.textContent ?? null,
+        mathml: size('.katex-mathml'),
+        typeset: size('.katex-html'),
+        error: element.querySelector('.qv-math-error')?.textContent ?? null,
+        source: element.querySelector('.qv-math-source')?.textContent ?? null,
+      };
+    });`);
+}
+
+/** Waits until every formula element is typeset or shows its error face, and answers the faces. */
+async function waitForFormulaFaces(driver, count) {
+  return waitFor(
+    async () => {
+      const faces = await formulaFaces(driver);
+      const drawn = faces.filter((face) => face.annotation !== null || face.error !== null);
+      return faces.length === count && drawn.length === count ? faces : null;
+    },
+    { timeoutMs: 20000, what: `${count} formulas typeset or showing their error` },
+  );
+}
+
+/** Asserts that a typeset formula shows once: its typeset copy has a size, its MathML copy none. */
+function assertShownOnce(face) {
+  assert.ok(face.typeset && face.typeset[0] > 4 && face.typeset[1] > 4, `${face.annotation}: typeset copy ${face.typeset}`);
+  assert.ok(face.mathml && face.mathml[0] <= 1 && face.mathml[1] <= 1, `${face.annotation}: MathML copy shows at ${face.mathml}`);
+}
+
 export function journeyCases() {
   return {
     name: 'journeys',
@@ -307,6 +350,89 @@ export function journeyCases() {
           const expected = text.replace('\nreturn x * 2;\n', '\n  return x * 2; // done\n');
           assertSameBlocks(readFileSync(file, 'utf8'), expected);
           assert.ok(readFileSync(file).equals(Buffer.from(expected, 'utf8')));
+        });
+      },
+
+      async 'formulas show once; a click opens the source field and a commit saves the new source, every other byte kept'() {
+        const text = [
+          '# Formulas',
+          'Inline $a^2 + b^2$ in a line.',
+          '$$\n\\frac{1}{2}\n$$',
+          'Kept   $x_1$   *as* written.',
+          'After the formulas.',
+        ].join('\n\n') + '\n';
+        await journey({ text, fileName: 'formulas.md' }, async ({ driver, home, file }) => {
+          await waitForEditorText(driver, 'After the formulas.', 'the document in the editor');
+          const faces = await waitForFormulaFaces(driver, 3);
+          assert.deepEqual(faces.map((face) => [face.kind, face.annotation]), [
+            ['math-inline', 'a^2 + b^2'],
+            ['math-block', '\\frac{1}{2}'],
+            ['math-inline', 'x_1'],
+          ]);
+          faces.forEach(assertShownOnce);
+          const sheets = await driver.executeScript(
+            "return [...document.styleSheets].some((sheet) => [...sheet.cssRules].some((rule) => rule.selectorText === '.katex .katex-mathml'))",
+          );
+          assert.equal(sheets, true, "KaTeX's stylesheet is not in the page");
+          await screenshot(driver, 'formulas-typeset');
+
+          await driver.findElement(By.css(`${PROSE} [data-testid="math-inline"]`)).click();
+          const inlineField = await driver.findElement(By.css('[data-testid="math-inline-source"]'));
+          assert.equal(await inlineField.getAttribute('value'), 'a^2 + b^2');
+          assert.equal(await driver.executeScript('return document.activeElement?.dataset.testid'), 'math-inline-source');
+          await driver.actions().sendKeys('c^2').sendKeys(Key.ENTER).perform();
+          await waitForTestId(driver, 'math-inline-source', (shown) => shown === null);
+
+          await driver.findElement(By.css(`${PROSE} [data-testid="math-block"]`)).click();
+          await waitForTestId(driver, 'math-block-source');
+          // A plain Enter is a line break in the block's field; Ctrl+Enter commits.
+          await driver.actions().sendKeys('\\sqrt{2}', Key.ENTER, '+ 1').perform();
+          await screenshot(driver, 'formula-block-field');
+          await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.ENTER).keyUp(Key.CONTROL).perform();
+          await waitForTestId(driver, 'math-block-source', (shown) => shown === null);
+
+          const edited = await waitForFormulaFaces(driver, 3);
+          assert.deepEqual(edited.map((face) => face.annotation), ['c^2', '\\sqrt{2}\n+ 1', 'x_1']);
+          edited.forEach(assertShownOnce);
+          await waitForNativeTitle(home, `● formulas — ${PRODUCT}`);
+          await pressCtrl(driver, 's');
+          await waitForNativeTitle(home, `formulas — ${PRODUCT}`);
+          // Replacements as functions: "$$" in a replacement string means one "$".
+          const expected = text
+            .replace('$a^2 + b^2$', () => '$c^2$')
+            .replace('$$\n\\frac{1}{2}\n$$', () => '$$\n\\sqrt{2}\n+ 1\n$$');
+          assertSameBlocks(readFileSync(file, 'utf8'), expected);
+          assert.ok(readFileSync(file).equals(Buffer.from(expected, 'utf8')));
+        });
+      },
+
+      async 'an invalid formula shows its error and its source, and a save keeps the source byte for byte'() {
+        const text = ['Broken $\\frac{1$ inline', '$$\n\\sqrt{\n$$', 'Edited line'].join('\n\n') + '\n';
+        await journey({ text, fileName: 'broken.md' }, async ({ driver, home, file }) => {
+          await waitForEditorText(driver, 'Edited line', 'the document in the editor');
+          const faces = await waitForFormulaFaces(driver, 2);
+          assert.deepEqual(
+            faces.map((face) => [face.kind, face.source]),
+            [
+              ['math-inline', '\\frac{1'],
+              ['math-block', '\\sqrt{'],
+            ],
+          );
+          for (const face of faces) assert.match(face.error, /^公式错误：KaTeX parse error: /);
+          await screenshot(driver, 'formulas-invalid');
+
+          // Typing in the broken formula's own paragraph makes it written anew;
+          // the click lands at the line's start, away from the long error face.
+          const broken = await driver.findElement(By.xpath("//*[contains(@class, 'qv-prose')]//p[contains(., 'Broken')]"));
+          const { width, height } = await broken.getRect();
+          await driver.actions().move({ origin: broken, x: -Math.floor(width / 2) + 2, y: -Math.floor(height / 2) + 8 }).click().perform();
+          await driver.actions().sendKeys(Key.HOME, 'Now ').perform();
+          await typeAtEndOfParagraph(driver, 'Edited line', TYPED);
+          await waitForNativeTitle(home, `● broken — ${PRODUCT}`);
+          await pressCtrl(driver, 's');
+          await waitForNativeTitle(home, `broken — ${PRODUCT}`);
+          const expected = `Now ${text}`.replace('Edited line', `Edited line${TYPED}`);
+          assertSameBlocks(readFileSync(file, 'utf8'), expected);
         });
       },
 

@@ -7,12 +7,17 @@ export interface LinkAtSelection {
   text: string;
 }
 
-/** The link at the selection (or an empty address) and the selected text, blocks joined by spaces, trimmed. */
-export function selectionLink(state: EditorState): LinkAtSelection {
+/** The text between the selection's ends, blocks joined by spaces, trimmed. */
+export function selectedText(state: EditorState): string {
   const { from, to } = state.selection;
+  return state.doc.textBetween(from, to, ' ').trim();
+}
+
+/** The link at the selection (or an empty address) and the selected text. */
+export function selectionLink(state: EditorState): LinkAtSelection {
   const href = state.schema.marks.link ? getMarkAttributes(state, 'link').href : undefined;
   return {
     href: typeof href === 'string' ? href : '',
-    text: state.doc.textBetween(from, to, ' ').trim(),
+    text: selectedText(state),
   };
 }

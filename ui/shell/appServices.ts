@@ -12,6 +12,7 @@ import { editorEnvironment } from '../editor/environment';
 import * as commands from '../host/commands';
 import * as shell from '../host/shellServices';
 import { isDesktop, listen } from '../host/transport';
+import { mathBlockView, mathInlineView } from '../nodeviews/math/MathNodeView';
 import { renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
@@ -117,6 +118,7 @@ export function createAppServices(): AppServices {
       documentFolder: () => openSession.directory,
       render: renderServices,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
+      nodeViews: { mathInline: mathInlineView, mathBlock: mathBlockView },
     }),
     counter: new DocumentCounter(documentWorker),
   };
