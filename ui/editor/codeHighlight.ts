@@ -9,9 +9,16 @@ import { Plugin, PluginKey, type Transaction } from '@tiptap/pm/state';
 import { Decoration, DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { renderServices, type CodeColourer, type CodeTheme, type TokenRange } from '../render';
 import { drawnCodeBlocks, type CodeBlockAt } from './codeBlocks';
+import { DRAWING_META } from './deferredBlocks';
 import { scrollParent } from './viewAnchor';
 
-export const codeHighlightKey = new PluginKey<DecorationSet>('qvCodeHighlight');
+/** The colours, and whether the last change only drew or read blocks in (no edit). */
+interface ColourState {
+  decorations: DecorationSet;
+  drawing: boolean;
+}
+
+export const codeHighlightKey = new PluginKey<ColourState>('qvCodeHighlight');
 
 /** How long typing must pause before a pass colours what changed. */
 export const COLOUR_PAUSE_MS = 120;
@@ -122,10 +129,17 @@ function nearestFirst(blocks: CodeBlockAt[], position: number): CodeBlockAt[] {
   return blocks.sort((a, b) => distance(a) - distance(b));
 }
 
-/** Schedules and runs colouring passes for one editor view. */
+/**
+ * Schedules and runs colouring passes for one editor view. An edit starts the
+ * pause again and ends the pass under way; blocks drawn or read in (a large
+ * file arriving, a scroll) only ask for a pass after the current one, so a
+ * file that keeps arriving for seconds is coloured meanwhile.
+ */
 class ColourPasses {
   #pass = 0;
   #timer: ReturnType<typeof setTimeout> | null = null;
+  #running = false;
+  #again = false;
   #observer: MutationObserver | null = null;
 
   constructor(
@@ -140,7 +154,10 @@ class ColourPasses {
   }
 
   update(view: EditorView, previous: { doc: PMNode }): void {
-    if (view.state.doc !== previous.doc) this.schedule();
+    if (view.state.doc === previous.doc) return;
+    if (!codeHighlightKey.getState(view.state)!.drawing) this.schedule();
+    else if (this.#running) this.#again = true;
+    else if (this.#timer === null) this.#start(this.#pass);
   }
 
   destroy(): void {
@@ -150,30 +167,42 @@ class ColourPasses {
   }
 
   schedule(): void {
-    const pass = ++this.#pass;
     if (this.#timer !== null) clearTimeout(this.#timer);
-    this.#timer = setTimeout(() => void this.#run(pass), COLOUR_PAUSE_MS);
+    this.#start(++this.#pass);
+  }
+
+  #start(pass: number): void {
+    this.#timer = setTimeout(() => {
+      this.#timer = null;
+      this.#running = true;
+      void this.#run(pass).finally(() => {
+        this.#running = false;
+        if (this.#again && pass === this.#pass) this.#start(pass);
+        this.#again = false;
+      });
+    }, COLOUR_PAUSE_MS);
   }
 
   async #run(pass: number): Promise<void> {
     const theme = resolveCodeTheme(this.options.codeTheme);
-    const set = codeHighlightKey.getState(this.view.state)!;
-    const work = drawnCodeBlocks(this.view.state.doc).filter((block) => !isCurrent(set, block, theme));
+    const { doc } = this.view.state;
+    const { decorations } = codeHighlightKey.getState(this.view.state)!;
+    const work = drawnCodeBlocks(doc).filter((block) => !isCurrent(decorations, block, theme));
     if (work.length === 0) return;
     let coloured: ColouredBlock[] = [];
     let shownAt = performance.now();
     for (const block of nearestFirst(work, viewportPosition(this.view))) {
       const ranges = this.#cachedRanges(block, theme) ?? (await this.#rangesFromColourer(block, theme));
-      // A newer pass redoes whatever is left, from the cache where it can.
+      // An edit starts a new pass, which redoes whatever is left, from the cache where it can.
       if (pass !== this.#pass) return;
       if (ranges !== null) coloured.push({ ...block, mark: { node: block.node, theme }, ranges });
       if (performance.now() - shownAt >= SHOW_EVERY_MS) {
-        this.#show(coloured);
+        this.#show(coloured, doc);
         coloured = [];
         shownAt = performance.now();
       }
     }
-    this.#show(coloured);
+    this.#show(coloured, doc);
   }
 
   #cachedRanges({ node }: CodeBlockAt, theme: CodeTheme): readonly TokenRange[] | undefined {
@@ -190,11 +219,22 @@ class ColourPasses {
     }
   }
 
-  #show(blocks: ColouredBlock[]): void {
+  /** Shows colours made for blocks of `doc`; blocks drawn or read in since have moved, so they are found again. */
+  #show(blocks: ColouredBlock[], doc: PMNode): void {
     if (blocks.length === 0 || this.view.isDestroyed) return;
+    if (this.view.state.doc !== doc) blocks = relocated(blocks, this.view.state.doc);
     const refresh: ColourRefresh = { refreshed: true, blocks };
     this.view.dispatch(this.view.state.tr.setMeta(codeHighlightKey, refresh).setMeta('addToHistory', false));
   }
+}
+
+/** The blocks at their places in `doc`; the ones no longer drawn are left out. */
+function relocated(blocks: readonly ColouredBlock[], doc: PMNode): ColouredBlock[] {
+  const positions = new Map(drawnCodeBlocks(doc).map(({ node, pos }) => [node, pos]));
+  return blocks.flatMap((block) => {
+    const pos = positions.get(block.node);
+    return pos === undefined ? [] : [{ ...block, pos }];
+  });
 }
 
 export const CodeHighlight = Extension.create<CodeHighlightOptions>({
@@ -207,18 +247,21 @@ export const CodeHighlight = Extension.create<CodeHighlightOptions>({
   addProseMirrorPlugins() {
     const options = this.options;
     return [
-      new Plugin<DecorationSet>({
+      new Plugin<ColourState>({
         key: codeHighlightKey,
         state: {
-          init: () => DecorationSet.empty,
-          apply(tr, set) {
-            const mapped = tr.docChanged ? set.map(tr.mapping, tr.doc) : set;
+          init: () => ({ decorations: DecorationSet.empty, drawing: false }),
+          apply(tr, { decorations, drawing }) {
+            const mapped = tr.docChanged ? decorations.map(tr.mapping, tr.doc) : decorations;
             const refresh = tr.getMeta(codeHighlightKey) as ColourRefresh | undefined;
-            return refresh?.refreshed ? applyRefresh(mapped, tr, refresh.blocks) : mapped;
+            return {
+              decorations: refresh?.refreshed ? applyRefresh(mapped, tr, refresh.blocks) : mapped,
+              drawing: tr.docChanged ? tr.getMeta(DRAWING_META) === true : drawing,
+            };
           },
         },
         props: {
-          decorations: (state) => codeHighlightKey.getState(state),
+          decorations: (state) => codeHighlightKey.getState(state)?.decorations,
         },
         view: (view) => new ColourPasses(view, options),
       }),
