@@ -35,7 +35,7 @@ void serve_page_resource(WebKitURISchemeRequest* request, gpointer) {
 
 const char* content_security_policy() {
   return "default-src 'self'; "
-         "script-src 'self'; "
+         "script-src 'self' 'wasm-unsafe-eval'; "
          "style-src 'self' 'unsafe-inline'; "
          "img-src 'self' data: blob: quirevale-file:; "
          "media-src 'self' data: blob: quirevale-file:; "

@@ -3,7 +3,7 @@
 // names it. It runs in the colouring worker, or in the page where no worker
 // can start.
 import { createHighlighterCore, type HighlighterCore } from 'shiki/core';
-import { createJavaScriptRegexEngine } from 'shiki/engine/javascript';
+import { createOnigurumaEngine } from 'shiki/engine/oniguruma';
 import { bundledLanguages, bundledLanguagesInfo } from 'shiki/langs';
 import { tokenRanges, type CodeTheme, type TokenRange } from './codeTokens';
 
@@ -24,21 +24,23 @@ export function grammarOf(language: string): string | null {
 // past this length a line stays plain.
 const LONGEST_TOKENISED_LINE = 2000;
 // A line that takes longer than this is left plain from where it stopped.
-// The first lines a grammar meets pay for compiling its patterns, hundreds of
-// milliseconds in this engine: the highlighter's usual half second cut the
-// first line of a document short.
+// The first lines a grammar meets pay for compiling its patterns; on a busy
+// machine the highlighter's usual half second cut a document's first line short.
 const LINE_TIME_LIMIT_MS = 5000;
 
 let highlighter: Promise<HighlighterCore> | null = null;
 const loadedGrammars = new Map<string, Promise<void>>();
 
-// The JavaScript regular-expression engine needs no WebAssembly, so the
-// page's script policy stays without any kind of eval.
+// The grammars' own regular-expression engine, compiled to WebAssembly: in this
+// web engine it showed a document's first colours in about half the time of
+// the pure JavaScript engine, which compiles every pattern into a native
+// regular expression first (docs/benchmarks.md). The page's script policy
+// allows WebAssembly and no other kind of eval.
 function theHighlighter(): Promise<HighlighterCore> {
   highlighter ??= createHighlighterCore({
     themes: [import('shiki/themes/github-light.mjs'), import('shiki/themes/github-dark.mjs')],
     langs: [],
-    engine: createJavaScriptRegexEngine({ forgiving: true }),
+    engine: createOnigurumaEngine(import('shiki/wasm')),
   }).catch((failure: unknown) => {
     highlighter = null;
     throw failure;
