@@ -13,10 +13,11 @@ export interface CodeBlockAt {
   pos: number;
 }
 
-/** The drawn code blocks touching [from, to), in document order. */
+/** The drawn code blocks touching [from, to) (clamped to the document), in document order. */
 export function drawnCodeBlocks(doc: PMNode, from = 0, to = doc.content.size): CodeBlockAt[] {
   const blocks: CodeBlockAt[] = [];
-  doc.nodesBetween(from, to, (node, pos) => {
+  const size = doc.content.size;
+  doc.nodesBetween(Math.max(0, Math.min(from, size)), Math.max(0, Math.min(to, size)), (node, pos) => {
     if (node.type.name === CODE_BLOCK) blocks.push({ node, pos });
     return node.type.name !== DEFERRED_BLOCKS && node.isBlock && !node.isTextblock && !node.isAtom;
   });

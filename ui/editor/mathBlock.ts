@@ -2,6 +2,7 @@ import { InputRule, Node } from '@tiptap/core';
 import type { NodeType } from '@tiptap/pm/model';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
 import { deleteEmptyFormula } from './formulaDeletion';
+import { editSelectedFormula } from './formulaViews';
 import { latexFromElement, renderServices, type RenderServices } from '../render';
 
 declare module '@tiptap/core' {
@@ -92,6 +93,7 @@ export const MathBlock = Node.create<{ render: RenderServices }>({
     return {
       Backspace: () => deleteEmptyFormula(this.editor, 'backward'),
       Delete: () => deleteEmptyFormula(this.editor, 'forward'),
+      Enter: () => editSelectedFormula(this.editor.view),
     };
   },
 });

@@ -1,5 +1,6 @@
 import { InputRule, Node } from '@tiptap/core';
 import { deleteEmptyFormula } from './formulaDeletion';
+import { editSelectedFormula } from './formulaViews';
 import { latexFromElement, renderServices, type RenderServices } from '../render';
 
 declare module '@tiptap/core' {
@@ -65,6 +66,7 @@ export const MathInline = Node.create<{ render: RenderServices }>({
     return {
       Backspace: () => deleteEmptyFormula(this.editor, 'backward'),
       Delete: () => deleteEmptyFormula(this.editor, 'forward'),
+      Enter: () => editSelectedFormula(this.editor.view),
     };
   },
 });

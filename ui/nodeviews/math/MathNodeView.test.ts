@@ -4,7 +4,7 @@ import type { Editor, JSONContent } from '@tiptap/core';
 import { undoDepth } from '@tiptap/pm/history';
 import { editorEnvironment } from '../../editor/environment';
 import { formulaViewAt } from '../../editor/formulaViews';
-import { createTestEditor } from '../../editor/testing/editorKit';
+import { createTestEditor, pressKey } from '../../editor/testing/editorKit';
 import { loadLatex } from '../../render';
 import { mathBlockView, mathInlineView } from './MathNodeView';
 
@@ -189,6 +189,18 @@ describe('editing a formula in its source field', () => {
     element.dispatchEvent(new MouseEvent('pointerdown', { bubbles: true, screenX: 100, screenY: 200 }));
     element.dispatchEvent(new MouseEvent('click', { bubbles: true, screenX: 100 + dx, screenY: 200 + dy }));
     expect(f.field('inline') !== null).toBe(opens);
+  });
+
+  it('opens on Enter while the formula is selected, and Enter elsewhere goes on as usual', () => {
+    const f = formulas();
+    f.editor.commands.setNodeSelection(f.editor.state.doc.child(0).nodeSize);
+    expect(pressKey(f.editor, 'Enter')).toBe(true);
+    expect(document.activeElement).toBe(f.field('block'));
+    f.editor.commands.setTextSelection(1);
+    const blocks = f.editor.state.doc.childCount;
+    expect(pressKey(f.editor, 'Enter')).toBe(true);
+    expect(f.editor.state.doc.childCount).toBe(blocks + 1);
+    expect(f.field('inline')).toBeNull();
   });
 
   it('opens from outside through the element the context menu was opened over', () => {
