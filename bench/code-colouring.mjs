@@ -23,6 +23,7 @@ import { writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { FRAME_PROBE } from './frame-probe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(root, 'build'));
@@ -220,16 +221,6 @@ const WATCH = `
   observer.observe(document.documentElement, { childList: true, subtree: true, characterData: true });
   check();
   return null;`;
-
-const FRAME_PROBE = `
-  window.__qvFrames = [];
-  if (!window.__qvProbing) {
-    window.__qvProbing = true;
-    addEventListener('keydown', () => {
-      const from = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__qvFrames.push(performance.now() - from), 0));
-    }, { capture: true });
-  }`;
 
 // Where to click to put the cursor at the end of a code block's second line:
 // the first `pre` of a known language whose second line is in the viewport.

@@ -16,6 +16,7 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { FRAME_PROBE } from './frame-probe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(root, 'build'));
@@ -41,16 +42,6 @@ const SHOWN = `
   const prose = document.querySelector(arguments[0]);
   const last = prose && prose.lastElementChild;
   return Boolean(last && last.textContent.includes(arguments[1]));`;
-
-const FRAME_PROBE = `
-  window.__qvFrames = [];
-  if (!window.__qvProbing) {
-    window.__qvProbing = true;
-    addEventListener('keydown', () => {
-      const from = performance.now();
-      requestAnimationFrame(() => setTimeout(() => window.__qvFrames.push(performance.now() - from), 0));
-    }, { capture: true });
-  }`;
 
 // From the first screen until no unread text is left: the longest frame, and
 // when (epoch ms) the reading and the count ended.
