@@ -1,7 +1,9 @@
 // The settings record: every user preference, in the key order of the file.
 
 export type ThemeSetting = 'light' | 'dark' | 'system';
-export type MermaidTheme = 'default' | 'dark' | 'neutral' | 'forest';
+import type { MermaidTheme } from '../render/diagramTypes';
+
+export type { MermaidTheme };
 export type DeleteIntentMode = 'always' | 'structural-only' | 'off';
 
 export interface Settings {
