@@ -56,13 +56,16 @@ TEST(Process, TimeoutAlsoKillsWhatLeftTheProcessGroup) {
   std::string pid_file = dir / "escaped.pid";
   // setsid puts the sleeper in a session of its own, as a browser does.
   ProcessRequest request{"sh", {"-c", "setsid sh -c 'echo $$ > " + pid_file + "; exec sleep 30' & wait"}};
-  request.timeout = 500ms;
+  // Long enough for the sleeper to exist before the limit on a loaded machine:
+  // one started after the kill is not what this case is about.
+  request.timeout = 2s;
   auto outcome = run_process(request);
   EXPECT_EQ(outcome.state, ProcessOutcome::State::timed_out);
   int escaped = 0;
   std::ifstream(pid_file) >> escaped;
   ASSERT_GT(escaped, 0);
-  std::this_thread::sleep_for(100ms);
+  // A killed process may take a moment to leave the process table under load.
+  for (int waited = 0; waited < 40 && is_running(escaped); ++waited) std::this_thread::sleep_for(50ms);
   EXPECT_FALSE(is_running(escaped)) << "a process in its own session outlived its command";
 }
 
