@@ -7,7 +7,7 @@ import { editorEnvironment } from '../../editor/environment';
 import { createTestEditor } from '../../editor/testing/editorKit';
 import type { DiagramPipeline, DiagramRendering, DiagramRequestOptions } from '../../render/diagramTypes';
 import { SettingsStore } from '../../shell/SettingsStore.svelte';
-import { mermaidView } from './MermaidNodeView';
+import { mermaidNodeViews, mermaidView } from './MermaidNodeView';
 
 /** A request the test settles by hand; a cancelled one simply never settles, as in the pipeline. */
 interface HeldRequest {
@@ -344,5 +344,23 @@ describe('the node view', () => {
     source.dispatchEvent(new FocusEvent('blur'));
     expect(d.editor.state.doc.childCount).toBe(1);
     expect(d.editor.state.doc.child(0).type.name).toBe('paragraph');
+  });
+});
+
+describe('the page’s diagram views', () => {
+  it.each([
+    ['with a pipeline among the renderers', true],
+    ['without one, as the node’s HTML form', false],
+  ])('draw a card %s', (_name, withPipeline) => {
+    const render = withPipeline ? { diagrams: heldPipeline().pipeline } : {};
+    const editor = createTestEditor(
+      { type: 'doc', content: [{ type: 'mermaid', attrs: { code: 'graph TD', theme: null } }] },
+      [],
+      editorEnvironment({ nodeViews: mermaidNodeViews(render, previewSettings()) }),
+    );
+    made.push(editor);
+    flushSync();
+    expect(editor.view.dom.querySelector('[data-testid="mermaid-block"]') !== null).toBe(withPipeline);
+    expect(editor.view.dom.querySelector('.qv-mermaid-block pre')?.textContent).toBe(withPipeline ? undefined : 'graph TD');
   });
 });

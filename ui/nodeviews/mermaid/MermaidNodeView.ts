@@ -95,3 +95,13 @@ function attrsOf(node: PMNode): MermaidAttrs {
 export function mermaidView(options: MermaidViewOptions): NodeViewRenderer {
   return (props) => new MermaidNodeView(props, options);
 }
+
+/**
+ * The node views of diagram blocks for an editor drawing with `render`: the
+ * card when the renderers include a diagram pipeline, else none (the blocks
+ * then show their HTML form, the source as text).
+ */
+export function mermaidNodeViews(render: object, settings: MermaidSettingsView): Record<string, NodeViewRenderer> {
+  const diagrams = 'diagrams' in render ? (render.diagrams as DiagramPipeline | undefined) : undefined;
+  return diagrams ? { mermaid: mermaidView({ diagrams, settings }) } : {};
+}
