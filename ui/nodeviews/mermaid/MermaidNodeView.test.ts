@@ -131,6 +131,8 @@ describe('the card shows one face at a time', () => {
       'Mermaid 语法错误（主题 default，代码指纹 0badf00d）：Parse error on line 1',
     ],
     ['with a failure that is only a value, as text', (r: HeldRequest) => r.fail('图表渲染失败：42'), 'mermaid-error', '图表渲染失败：42'],
+    ['with the error’s name when its message is empty', (r: HeldRequest) => r.fail(new TypeError('')), 'mermaid-error', 'TypeError'],
+    ['with a plain notice when the failure has no text at all', (r: HeldRequest) => r.fail(''), 'mermaid-error', '图表渲染失败'],
   ] as const)('%s', async (_name, outcome, expectedFace, message) => {
     const d = diagrams([['graph TD\n  A --> B', null]]);
     outcome(d.latest());
