@@ -194,3 +194,23 @@ describe('the formula buttons', () => {
     expect(isEnabled(actionById('math-block'), p.context)).toBe(false);
   });
 });
+
+describe('the diagram button', () => {
+  it('inserts the sample flowchart, with no theme of its own, in place of the selection', () => {
+    const p = page();
+    const editor = createTestEditor(LINKED, [], p.env);
+    cleanups.push(() => editor.destroy());
+    expect(isEnabled(actionById('mermaid'), p.context)).toBe(false);
+    p.controller.setEditor(editor);
+    editor.commands.setTextSelection({ from: 5, to: 7 });
+    expect(runAction(actionById('mermaid'), p.context)).toBe(true);
+    const blocks: [string, unknown][] = [];
+    editor.state.doc.forEach((block) => blocks.push([block.type.name, block.type.name === 'mermaid' ? block.attrs : block.textContent]));
+    expect(blocks).toEqual([
+      ['paragraph', 'go'],
+      ['mermaid', expect.objectContaining({ code: 'graph TD\n  A[开始] --> B{判断}\n  B -->|是| C[完成]\n  B -->|否| A', theme: null })],
+      ['paragraph', ''],
+    ]);
+    expect(actionById('mermaid').label).toBe('插入 Mermaid 图表');
+  });
+});

@@ -3,6 +3,7 @@
 import type { ChainedCommands } from '@tiptap/core';
 import { chainCommand } from '../editor/editorCommand';
 import { insertFormulaFromSelection } from '../editor/formulaInsertion';
+import { MERMAID_SAMPLE } from '../editor/mermaid';
 import { selectionLink } from '../editor/selectionLink';
 import type { Action } from './action';
 import type { ActionContext } from './actionContext';
@@ -110,6 +111,7 @@ const editActions: Action[] = [
   },
   editing('math-inline', '行内公式', 'sigma', insertFormulaFromSelection(false)),
   editing('math-block', '块级公式', 'square-function', insertFormulaFromSelection(true)),
+  editing('mermaid', '插入 Mermaid 图表', 'mermaid', chainCommand((c) => c.insertMermaid({ code: MERMAID_SAMPLE, theme: null }))),
 ];
 
 const viewActions: Action[] = [

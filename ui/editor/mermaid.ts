@@ -9,6 +9,9 @@ declare module '@tiptap/core' {
   }
 }
 
+/** The diagram the toolbar inserts: a small flowchart to edit from. */
+export const MERMAID_SAMPLE = ['graph TD', '  A[开始] --> B{判断}', '  B -->|是| C[完成]', '  B -->|否| A'].join('\n');
+
 function emptyToNull(value: string | null): string | null {
   return value ? value : null;
 }

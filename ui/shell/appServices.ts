@@ -13,6 +13,7 @@ import * as commands from '../host/commands';
 import * as shell from '../host/shellServices';
 import { isDesktop, listen } from '../host/transport';
 import { mathBlockView, mathInlineView } from '../nodeviews/math/MathNodeView';
+import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
 import { renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
@@ -95,6 +96,8 @@ export function createAppServices(): AppServices {
     git,
   });
   const journal = new UnsavedJournal(session, pageJournalHost(), notices);
+  // The editor's nodes and their views draw with the same renderers.
+  const render = renderServices;
   const actionContext: ActionContext = { controller, session, workspace, panels, settings, notices };
   const openSession = session;
   return {
@@ -116,9 +119,9 @@ export function createAppServices(): AppServices {
       panels,
       host: { openUrl: (href) => shell.openUrl(href) },
       documentFolder: () => openSession.directory,
-      render: renderServices,
+      render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
-      nodeViews: { mathInline: mathInlineView, mathBlock: mathBlockView },
+      nodeViews: { mathInline: mathInlineView, mathBlock: mathBlockView, ...mermaidNodeViews(render, settings) },
     }),
     counter: new DocumentCounter(documentWorker),
   };
