@@ -13,7 +13,7 @@ import * as commands from '../host/commands';
 import * as shell from '../host/shellServices';
 import { isDesktop, listen } from '../host/transport';
 import { mathBlockView, mathInlineView } from '../nodeviews/math/MathNodeView';
-import { renderServices } from '../render';
+import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
@@ -95,6 +95,7 @@ export function createAppServices(): AppServices {
     git,
   });
   const journal = new UnsavedJournal(session, pageJournalHost(), notices);
+  const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
   const actionContext: ActionContext = { controller, session, workspace, panels, settings, notices };
   const openSession = session;
   return {
@@ -116,7 +117,7 @@ export function createAppServices(): AppServices {
       panels,
       host: { openUrl: (href) => shell.openUrl(href) },
       documentFolder: () => openSession.directory,
-      render: renderServices,
+      render: { ...renderServices, diagrams },
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
       nodeViews: { mathInline: mathInlineView, mathBlock: mathBlockView },
     }),

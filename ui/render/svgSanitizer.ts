@@ -1,0 +1,21 @@
+// Drawn SVG is inserted into the page as HTML, and it may come from the
+// library, the host's cache or an outside program: it is cleaned on its way
+// out, every time. Loaded with the first diagram, not at start-up.
+import DOMPurify, { type Config } from 'dompurify';
+
+const DRAWING: Config = {
+  USE_PROFILES: { svg: true, svgFilters: true, html: true },
+  // The library writes HTML labels inside foreignObject; they are kept, and
+  // cleaned like any other HTML.
+  ADD_TAGS: ['foreignObject'],
+  HTML_INTEGRATION_POINTS: { 'annotation-xml': true, foreignobject: true },
+};
+
+/**
+ * SVG markup without scripts, event-handler attributes or script links,
+ * keeping its style elements and HTML labels. Parsed as the page will parse
+ * it, as HTML.
+ */
+export function cleanSvg(svg: string): string {
+  return DOMPurify.sanitize(svg, { ...DRAWING, RETURN_TRUSTED_TYPE: false }) as string;
+}
