@@ -11,11 +11,15 @@ const DRAWING: Config = {
   HTML_INTEGRATION_POINTS: { 'annotation-xml': true, foreignobject: true },
 };
 
+// An instance of our own: the library shares the default one and adds its own
+// hooks to it while it cleans its labels.
+const purifier = DOMPurify(window);
+
 /**
  * SVG markup without scripts, event-handler attributes or script links,
  * keeping its style elements and HTML labels. Parsed as the page will parse
  * it, as HTML.
  */
 export function cleanSvg(svg: string): string {
-  return DOMPurify.sanitize(svg, { ...DRAWING, RETURN_TRUSTED_TYPE: false }) as string;
+  return purifier.sanitize(svg, { ...DRAWING, RETURN_TRUSTED_TYPE: false }) as string;
 }
