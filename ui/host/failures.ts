@@ -19,3 +19,20 @@ export function failureCode(failure: unknown): FailureCode | null {
   const match = CODED.exec(errorText(failure).trim());
   return match ? (match[1] as FailureCode) : null;
 }
+
+/**
+ * Text for any failure value, keeping what `errorText` loses: an error
+ * without a message gives its name, and a plain value gives its JSON form
+ * (its string form when it has none, or when it cannot be written as JSON).
+ */
+export function describeError(error: unknown): string {
+  if (typeof error === 'string') return error;
+  if (error instanceof Error) return error.message === '' ? error.name : error.message;
+  try {
+    const json: unknown = JSON.stringify(error);
+    if (typeof json === 'string') return json;
+  } catch {
+    // A cycle or a BigInt: the string form below still says something.
+  }
+  return String(error);
+}

@@ -14,7 +14,7 @@ import * as shell from '../host/shellServices';
 import { isDesktop, listen } from '../host/transport';
 import { mathBlockView, mathInlineView } from '../nodeviews/math/MathNodeView';
 import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
-import { renderServices } from '../render';
+import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
@@ -96,8 +96,10 @@ export function createAppServices(): AppServices {
     git,
   });
   const journal = new UnsavedJournal(session, pageJournalHost(), notices);
-  // The editor's nodes and their views draw with the same renderers.
-  const render = renderServices;
+  // The editor's nodes and their views draw with the same renderers; diagrams
+  // with the settings of the moment.
+  const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
+  const render = { ...renderServices, diagrams };
   const actionContext: ActionContext = { controller, session, workspace, panels, settings, notices };
   const openSession = session;
   return {
