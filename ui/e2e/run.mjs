@@ -3,6 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { diagramCases } from './diagrams.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
@@ -13,6 +14,7 @@ const suites = [
   shellCases(),
   automationCases(),
   journeyCases(),
+  diagramCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),
