@@ -87,6 +87,31 @@ export function diagramCases() {
         });
       },
 
+      async 'a document of 50 diagrams is shown and takes typing at once; diagrams in view are drawn first, the rest as they come near'() {
+        const blocks = ['Diagrams below.'];
+        for (let n = 0; n < 50; n += 1) blocks.push(`Paragraph ${n}.`, '```mermaid\n' + `graph LR\n  A${n}[Step ${n}] --> B${n}[Next ${n}]` + '\n```');
+        const text = [...blocks, LAST].join('\n\n') + '\n';
+        await withDiagrams({ text }, async ({ driver, home }) => {
+          const paragraph = await driver.findElement(By.xpath(`//*[contains(@class, 'qv-prose')]//p[contains(., 'Diagrams below.')]`));
+          await paragraph.click();
+          await driver.actions().sendKeys(Key.END, ' Typed.').perform();
+          await waitForNativeTitle(home, `● diagrams — ${PRODUCT}`);
+          const faces = async () => (await cards(driver)).map((card) => card.face);
+          await waitFor(async () => (await faces())[0] === 'drawing', { timeoutMs: 60000, what: 'the first diagram drawn' });
+          const early = await faces();
+          assert.equal(early.length, 50);
+          assert.equal(early[49], 'loading', 'the last diagram waits until it comes near');
+          await driver.executeScript(`[...document.querySelectorAll('${PROSE} [data-testid="mermaid-block"]')].at(-1).scrollIntoView()`);
+          let last = null;
+          await waitFor(async () => (last = await cards(driver)).at(-1).face === 'drawing', { timeoutMs: 60000, what: 'the last diagram drawn once in view' }).catch(
+            (error) => {
+              error.message += ` — faces: ${last?.map((card) => card.face).join(' ')}; last error: ${last?.at(-1).error}`;
+              throw error;
+            },
+          );
+        });
+      },
+
       async 'editing a diagram and applying redraws it, and the file changes only in that block'() {
         const text = ['Diagrams below.', FLOWCHART, SEQUENCE, LAST].join('\n\n') + '\n';
         await withDiagrams({ text }, async ({ driver, home, file }) => {

@@ -93,6 +93,12 @@ async function draw(library: MermaidLibrary, turns: LibraryTurns, source: string
 export function drawWithMermaid(library: MermaidLibrary, source: string, theme: MermaidTheme, fingerprint: string): Promise<string> {
   const turns = turnsOf(library);
   const drawing = turns.previous.then(() => draw(library, turns, source, theme, fingerprint));
-  turns.previous = drawing.catch(() => undefined);
+  // Each drawing holds the page's thread for a while; the next one waits for
+  // a fresh task, so keys and frames get through between drawings.
+  turns.previous = drawing.catch(() => undefined).then(nextTask);
   return drawing;
+}
+
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => setTimeout(resolve, 0));
 }
