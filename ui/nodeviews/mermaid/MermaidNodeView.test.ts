@@ -155,7 +155,7 @@ describe('the card shows one face at a time', () => {
     await settle();
     d.press('mermaid-refresh');
     expect(d.requests).toHaveLength(2);
-    expect(d.requests[0].options).toEqual(d.requests[1].options);
+    expect(d.requests[1].options).toEqual({ ...d.requests[0].options, debounceMs: 400 });
     expect(d.face()).toEqual(['mermaid-render']);
     d.latest().fail(new Error('图表渲染超时'));
     await settle();
@@ -302,9 +302,9 @@ describe('editing the source', () => {
 });
 
 describe('the theme and debounce of a request', () => {
-  it('a block with its own theme keeps it; one without follows the settings', async () => {
+  it('a block with its own theme keeps it; one without follows the settings; only redrawing waits for the debounce', async () => {
     const settings = previewSettings();
-    await settings.update({ render: { debounceMs: 0 } });
+    await settings.update({ render: { debounceMs: 250 } });
     const d = diagrams(
       [
         ['graph TD', 'forest'],
@@ -316,7 +316,7 @@ describe('the theme and debounce of a request', () => {
       { code: 'graph TD', theme: 'forest', debounceMs: 0 },
       { code: 'graph LR', theme: 'default', debounceMs: 0 },
     ]);
-    await settings.update({ render: { mermaidTheme: 'dark', debounceMs: 250 } });
+    await settings.update({ render: { mermaidTheme: 'dark' } });
     flushSync();
     expect(d.requests.slice(2).map((r) => r.options)).toEqual([{ code: 'graph LR', theme: 'dark', debounceMs: 250 }]);
     expect(d.requests.map((r) => r.cancelled)).toEqual([false, true, false]);
