@@ -197,7 +197,7 @@ export function diagramCases() {
         const text = ['Diagrams below.', FLOWCHART, LAST].join('\n\n') + '\n';
         await withDiagrams({ text, home, settings }, async ({ driver }) => {
           const [card] = await waitForFaces(driver, ['error'], 'the time-out message');
-          assert.match(card.error, /^图表渲染超时：第 \d+ 次请求整体超过 2400 毫秒（含 400 毫秒防抖，主题 default）。/);
+          assert.match(card.error, /^图表渲染超时：第 \d+ 次请求整体超过 2000 毫秒（含 0 毫秒防抖，主题 default）。/);
           // The host ends the sidecar after its own limit; the page then draws and stores the drawing.
           await waitFor(async () => (await cacheText(driver))?.startsWith('缓存 1 项'), { timeoutMs: 40000, what: 'the drawing stored' });
           await driver.findElement(By.css(`${PROSE} [data-testid="mermaid-refresh"]`)).click();
