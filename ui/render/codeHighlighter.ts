@@ -5,6 +5,7 @@
 import { createHighlighterCore, type HighlighterCore } from 'shiki/core';
 import { createOnigurumaEngine } from 'shiki/engine/oniguruma';
 import { bundledLanguages, bundledLanguagesInfo } from 'shiki/langs';
+import { loadOnce } from './loadOnce';
 import { tokenRanges, type CodeTheme, type TokenRange } from './codeTokens';
 
 const THEME_NAMES: Record<CodeTheme, string> = { light: 'github-light', dark: 'github-dark' };
@@ -28,7 +29,6 @@ const LONGEST_TOKENISED_LINE = 2000;
 // machine the highlighter's usual half second cut a document's first line short.
 const LINE_TIME_LIMIT_MS = 5000;
 
-let highlighter: Promise<HighlighterCore> | null = null;
 const loadedGrammars = new Map<string, Promise<void>>();
 
 // The grammars' own regular-expression engine, compiled to WebAssembly: in this
@@ -36,17 +36,13 @@ const loadedGrammars = new Map<string, Promise<void>>();
 // the pure JavaScript engine, which compiles every pattern into a native
 // regular expression first (docs/benchmarks.md). The page's script policy
 // allows WebAssembly and no other kind of eval.
-function theHighlighter(): Promise<HighlighterCore> {
-  highlighter ??= createHighlighterCore({
+const theHighlighter = loadOnce(() =>
+  createHighlighterCore({
     themes: [import('shiki/themes/github-light.mjs'), import('shiki/themes/github-dark.mjs')],
     langs: [],
     engine: createOnigurumaEngine(import('shiki/wasm')),
-  }).catch((failure: unknown) => {
-    highlighter = null;
-    throw failure;
-  });
-  return highlighter;
-}
+  }),
+);
 
 function loadGrammar(core: HighlighterCore, grammar: string): Promise<void> {
   let loading = loadedGrammars.get(grammar);

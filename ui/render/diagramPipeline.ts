@@ -14,6 +14,7 @@ import type {
   MermaidTheme,
   RenderCacheStats,
 } from './diagramTypes';
+import { loadOnce } from './loadOnce';
 import { drawWithMermaid, loadMermaid, type MermaidLibrary } from './mermaidDrawing';
 import { nextRenderId, uniquifySvgIds } from './svgIds';
 
@@ -59,15 +60,11 @@ function warn(message: string): void {
 }
 
 // Loaded with the first drawing, like the library, so start-up pays for neither.
-let sanitizer: Promise<typeof import('./svgSanitizer')> | null = null;
+const loadSanitizer = loadOnce(() => import('./svgSanitizer'));
 
 /** The one way out for every drawing: ids of its own, then cleaned for insertion as HTML. */
 async function finished(svg: string, cached: boolean, source: DiagramRendering['source']): Promise<DiagramRendering> {
-  sanitizer ??= import('./svgSanitizer').catch((failure: unknown) => {
-    sanitizer = null;
-    throw failure;
-  });
-  const { cleanSvg } = await sanitizer;
+  const { cleanSvg } = await loadSanitizer();
   return { svg: cleanSvg(uniquifySvgIds(svg, nextRenderId())), cached, source };
 }
 

@@ -1,4 +1,5 @@
 import type Katex from 'katex';
+import { loadOnce } from './loadOnce';
 
 /** Typeset markup (`html`, empty on failure) and the failure's text (`error`, null on success). */
 export interface LatexRendering {
@@ -11,23 +12,16 @@ export const EMPTY_FORMULA_ERROR = '公式内容为空';
 // KaTeX is a quarter of the page's script and most documents hold no formula,
 // so it is fetched the first time one is typeset, not at start-up.
 let katex: typeof Katex | null = null;
-let loading: Promise<void> | null = null;
+const loadKatex = loadOnce(() => import('./katexModule'));
 
 /**
  * Loads KaTeX (once; later calls answer the same promise). Resolves when
  * `renderLatex` can typeset; a failed load is retried by the next call.
  */
 export function loadLatex(): Promise<void> {
-  loading ??= import('./katexModule').then(
-    (module) => {
-      katex = module.katex;
-    },
-    (failure: unknown) => {
-      loading = null;
-      throw failure;
-    },
-  );
-  return loading;
+  return loadKatex().then((module) => {
+    katex = module.katex;
+  });
 }
 
 /** Whether KaTeX is loaded, so `renderLatex` answers at once. */

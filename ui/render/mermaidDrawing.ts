@@ -1,6 +1,7 @@
 // Drawing in the page with the Mermaid library, the renderer of last resort.
 import { describeError } from '../host/failures';
 import type { MermaidTheme } from './diagramTypes';
+import { loadOnce } from './loadOnce';
 import { nextRenderId } from './svgIds';
 
 export interface MermaidSetup {
@@ -20,19 +21,8 @@ export interface MermaidLibrary {
 
 export const EMPTY_DRAWING = '渲染结果是空的 SVG';
 
-let loading: Promise<MermaidLibrary> | null = null;
-
 /** The Mermaid library, fetched on the first call; a failed load is retried by the next. */
-export function loadMermaid(): Promise<MermaidLibrary> {
-  loading ??= import('./mermaidModule').then(
-    (module) => module.mermaid,
-    (failure: unknown) => {
-      loading = null;
-      throw failure;
-    },
-  );
-  return loading;
-}
+export const loadMermaid: () => Promise<MermaidLibrary> = loadOnce(() => import('./mermaidModule').then((module) => module.mermaid));
 
 interface LibraryTurns {
   /** The theme last handed to the library; null before its first drawing. */

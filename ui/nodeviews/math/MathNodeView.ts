@@ -4,6 +4,7 @@ import type { NodeViewRenderer, NodeViewRendererProps } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import type { NodeView } from '@tiptap/pm/view';
 import { registerFormulaView, type FormulaView } from '../../editor/formulaViews';
+import { setViewNodeAttribute } from '../../editor/nodeAttribute';
 import { loadLatex, renderLatex } from '../../render';
 
 /** How far (horizontal plus vertical, in px) a press may travel and still count as a click. */
@@ -110,14 +111,7 @@ export class MathNodeView implements NodeView, FormulaView {
     // A field taken away with its editor loses focus after the view is gone.
     if (this.destroyed) return;
     if (next === this.latex) return this.render();
-    const { view, getPos } = this.props;
-    const pos = getPos();
-    const node = typeof pos === 'number' ? view.state.doc.nodeAt(pos) : null;
-    if (typeof pos === 'number' && node?.type === this.node.type) {
-      // An attribute step, not a replacement: the node stays the same node to
-      // everything that watches for removed structures.
-      view.dispatch(view.state.tr.setNodeAttribute(pos, 'latex', next));
-    }
+    setViewNodeAttribute(this.props, this.node.type, 'latex', next);
     // The change hands the view its new node, which draws it; a change that
     // did not arrive (a vanished node) leaves the old source to be drawn.
     if (this.faceOf === null) this.render();

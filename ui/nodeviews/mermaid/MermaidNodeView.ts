@@ -4,6 +4,7 @@ import { mount, unmount } from 'svelte';
 import type { NodeViewRenderer, NodeViewRendererProps } from '@tiptap/core';
 import type { Node as PMNode } from '@tiptap/pm/model';
 import type { NodeView } from '@tiptap/pm/view';
+import { setViewNodeAttribute } from '../../editor/nodeAttribute';
 import type { DiagramPipeline } from '../../render/diagramTypes';
 import type { MermaidAttrs, MermaidSettingsView } from './cardTypes';
 import MermaidCard from './MermaidCard.svelte';
@@ -50,14 +51,7 @@ export class MermaidNodeView implements NodeView {
    */
   commitCode(code: string): void {
     if (this.destroyed) return;
-    const pos = this.props.getPos();
-    if (typeof pos !== 'number') return;
-    const { view } = this.props;
-    const node = view.state.doc.nodeAt(pos);
-    if (node?.type !== this.node.type) return;
-    // An attribute step, not a replacement: the node stays the same node to
-    // everything that watches for removed structures.
-    view.dispatch(view.state.tr.setNodeAttribute(pos, 'code', code));
+    setViewNodeAttribute(this.props, this.node.type, 'code', code);
   }
 
   update(node: PMNode): boolean {
