@@ -6,30 +6,21 @@ import assert from 'node:assert/strict';
 import { chmodSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
-import { waitForMainWindow, waitForNativeTitle } from './appWindow.mjs';
-import { pressCtrl, PRODUCT, PROSE, QUIET_SETTINGS, waitForEditorText, writeSettings } from './editorPage.mjs';
-import { isolatedHome, startApp, waitFor } from './harness.mjs';
+import { waitForNativeTitle } from './appWindow.mjs';
+import { withDocument } from './documentWindow.mjs';
+import { pressCtrl, PRODUCT, PROSE, QUIET_SETTINGS, waitForEditorText } from './editorPage.mjs';
+import { isolatedHome, waitFor } from './harness.mjs';
 
 const FLOWCHART = '```mermaid\ngraph TD\n  A[Start] --> B{Choice}\n  B -->|yes| C[Done]\n```';
 const SEQUENCE = '```mermaid\nsequenceDiagram\n  Alice->>Bob: Hello\n  Bob-->>Alice: Hi\n```';
 const LAST = 'After the diagrams.';
 
-/** Starts the window on `text` in `home` (a fresh one unless given), runs `body`, and always ends it. */
-async function withDiagrams({ text, home = isolatedHome(), settings = QUIET_SETTINGS, fileName = 'diagrams.md', keepHome = false }, body) {
-  const file = path.join(home.work, fileName);
-  writeFileSync(file, text);
-  writeSettings(home, settings);
-  const app = await startApp({ home, appArgs: [file] });
-  try {
-    await waitForMainWindow(home);
-    await waitForEditorText(app.driver, LAST, 'the document in the editor');
-    await body({ driver: app.driver, home, file });
-  } catch (error) {
-    error.message += `\n--- app output (tail) ---\n${app.output.text.trim().slice(-3000)}`;
-    throw error;
-  } finally {
-    await app.close({ keepHome });
-  }
+/** The window on `text` with its last paragraph shown; the options as `withDocument` takes them. */
+function withDiagrams({ fileName = 'diagrams.md', ...options }, body) {
+  return withDocument({ fileName, ...options }, async (opened) => {
+    await waitForEditorText(opened.driver, LAST, 'the document in the editor');
+    await body(opened);
+  });
 }
 
 /** Each diagram card as shown: its face, and what the face holds. */

@@ -2,12 +2,12 @@
 // yet the cursor reaches both ends and a save writes exactly the file plus
 // what was typed.
 import assert from 'node:assert/strict';
-import { readFileSync, writeFileSync } from 'node:fs';
-import path from 'node:path';
+import { readFileSync } from 'node:fs';
 import { Key } from 'selenium-webdriver';
-import { waitForNativeTitle, waitForMainWindow } from './appWindow.mjs';
-import { pressCtrl, PRODUCT, PROSE, QUIET_SETTINGS, typeAtEndOfParagraph, writeSettings } from './editorPage.mjs';
-import { isolatedHome, startApp, waitFor } from './harness.mjs';
+import { waitForNativeTitle } from './appWindow.mjs';
+import { withDocument } from './documentWindow.mjs';
+import { pressCtrl, PRODUCT, PROSE, typeAtEndOfParagraph } from './editorPage.mjs';
+import { waitFor } from './harness.mjs';
 
 const FIRST = 'Opening paragraph of the large file.';
 const LAST = 'Closing paragraph of the large file.';
@@ -26,22 +26,9 @@ function largeFile() {
   return `${sections.join('\r\n\r\n')}\r\n`;
 }
 
-/** Starts the window on `text`, runs `body`, and always ends it. */
-async function withFile(text, body) {
-  const home = isolatedHome();
-  const file = path.join(home.work, 'large.md');
-  writeFileSync(file, text);
-  writeSettings(home, QUIET_SETTINGS);
-  const app = await startApp({ home, appArgs: [file] });
-  try {
-    await waitForMainWindow(home);
-    await body({ driver: app.driver, home, file });
-  } catch (error) {
-    error.message += `\n--- app output (tail) ---\n${app.output.text.trim().slice(-3000)}`;
-    throw error;
-  } finally {
-    await app.close();
-  }
+/** Starts the window on `text` as large.md, runs `body`, and always ends it. */
+function withFile(text, body) {
+  return withDocument({ text, fileName: 'large.md' }, body);
 }
 
 async function waitForText(driver, text, timeoutMs) {
