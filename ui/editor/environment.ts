@@ -2,6 +2,10 @@
 // objects itself: settings, panels, host commands, the document's folder,
 // the renderers, the key bindings of the page's actions and node views.
 import type { NodeViewRenderer } from '@tiptap/core';
+import type { SavedImage } from '../host/commands';
+import { IMAGE_PREVIEW_REFUSAL } from '../host/preview';
+import type { FileDrop } from '../host/shellServices';
+import type { Unlisten } from '../host/transport';
 import { renderServices, type RenderServices } from '../render';
 import type { EditorCommand } from './editorCommand';
 import type { LinkAtSelection } from './selectionLink';
@@ -12,7 +16,37 @@ export interface EditorSettingsView {
 
 export interface EditorPanels {
   openLinkDialog(initial?: LinkAtSelection | null): void;
+  /** Shows a picture of the document full-window (its `src` as stored). */
+  openImage(src: string, alt: string): void;
 }
+
+/** Where pictures the user adds are copied: the project folder and the asset folder's name in it. */
+export interface AssetTargets {
+  projectDir: string | null;
+  assetDir: string;
+}
+
+/** What pasting and dropping pictures need from the page and the host. */
+export interface EditorPictureHost {
+  isDesktop(): boolean;
+  assetTargets(): AssetTargets;
+  saveImageBytes(bytes: Uint8Array, projectDir: string, extension: string, assetDir: string): Promise<SavedImage>;
+  copyImageToAssets(source: string, projectDir: string, assetDir: string): Promise<SavedImage>;
+  /** The clipboard's picture as PNG bytes; fails when there is none. */
+  readClipboardImage(): Promise<Uint8Array>;
+  /** Hears files dropped onto the window from the desktop. */
+  onFileDrop(handler: (drop: FileDrop) => void): Promise<Unlisten>;
+}
+
+/** A picture host for a page without the desktop: everything refuses, no drop ever arrives. */
+export const previewPictureHost: EditorPictureHost = {
+  isDesktop: () => false,
+  assetTargets: () => ({ projectDir: null, assetDir: 'assets' }),
+  saveImageBytes: () => Promise.reject(IMAGE_PREVIEW_REFUSAL),
+  copyImageToAssets: () => Promise.reject(IMAGE_PREVIEW_REFUSAL),
+  readClipboardImage: () => Promise.reject(IMAGE_PREVIEW_REFUSAL),
+  onFileDrop: async () => () => {},
+};
 
 /** Host services the editor calls. */
 export interface EditorHostCommands {
@@ -32,6 +66,7 @@ export interface EditorEnvironment {
   host: EditorHostCommands;
   /** The folder of the open document, or null for an untitled one. */
   documentFolder(): string | null;
+  pictures: EditorPictureHost;
   render: RenderServices;
   /** Tried in order before the editor's own keys; a binding that runs ends the key press. */
   keyBindings: readonly EditorKeyBinding[];
@@ -45,9 +80,10 @@ export const NO_URL_OPENER = '没有可用的系统打开方式';
 export function editorEnvironment(parts: Partial<EditorEnvironment> = {}): EditorEnvironment {
   return {
     settings: { value: { editor: { fontSize: 16, focusMode: false } } },
-    panels: { openLinkDialog: () => {} },
+    panels: { openLinkDialog: () => {}, openImage: () => {} },
     host: { openUrl: () => Promise.reject(new Error(NO_URL_OPENER)) },
     documentFolder: () => null,
+    pictures: previewPictureHost,
     render: renderServices,
     keyBindings: [],
     nodeViews: {},

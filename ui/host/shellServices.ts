@@ -1,10 +1,10 @@
 // The window shell's own services: pickers, the confirmation box, the window
-// title, close requests, the opener, clipboard text and the application
-// version. The only page module that talks to them. They travel beside the
+// title, close requests, the opener, the clipboard (text, and pictures as
+// PNG), files dropped onto the window and the application version. The only page module that talks to them. They travel beside the
 // host commands through a handler of their own; in preview mode each one
 // refuses or falls back to the browser's facility.
 import { errorText } from './failures';
-import { isDesktop, listen } from './transport';
+import { isDesktop, listen, type Unlisten } from './transport';
 import { PICKER_ACTIONS, previewRefusal } from './preview';
 
 /** Name of the shell's message handler (window.webkit.messageHandlers.quirevaleShell). */
@@ -261,4 +261,48 @@ export async function writeClipboardText(text: string): Promise<void> {
 export async function appVersion(): Promise<string> {
   if (!isDesktop()) return PREVIEW_VERSION;
   return callShell<string>('app_version');
+}
+
+/** Files dropped onto the window from the desktop, and where: in device pixels of the view. */
+export interface FileDrop {
+  paths: string[];
+  position: { x: number; y: number };
+}
+
+/** The shell's event for files dropped from the desktop; it keeps such drops from the page itself. */
+export const FILE_DROP_EVENT = 'file-drop';
+
+function fileDropFrom(payload: unknown): FileDrop | null {
+  const record = payload as { paths?: unknown; position?: { x?: unknown; y?: unknown } } | null;
+  if (!record || !Array.isArray(record.paths)) return null;
+  const paths = record.paths.filter((path): path is string => typeof path === 'string' && path !== '');
+  const x = Number(record.position?.x);
+  const y = Number(record.position?.y);
+  return { paths, position: { x: Number.isFinite(x) ? x : 0, y: Number.isFinite(y) ? y : 0 } };
+}
+
+/** Hears every file drop on the window; answers the end of the subscription. Preview: nothing arrives. */
+export async function onFileDrop(handler: (drop: FileDrop) => void): Promise<Unlisten> {
+  return listen<unknown>(FILE_DROP_EVENT, (payload) => {
+    const drop = fileDropFrom(payload);
+    if (drop) handler(drop);
+  });
+}
+
+/** Message of the shell when the clipboard holds no picture. */
+export const NO_CLIPBOARD_PICTURE = '剪贴板里没有图片';
+
+function bytesFromBase64(text: string): Uint8Array {
+  const binary = atob(text);
+  const bytes = new Uint8Array(binary.length);
+  for (let i = 0; i < binary.length; i += 1) bytes[i] = binary.charCodeAt(i);
+  return bytes;
+}
+
+/** The picture on the clipboard, encoded as PNG by the shell; fails when there is none. */
+export async function readClipboardImage(): Promise<Uint8Array> {
+  if (!isDesktop()) throw previewRefusal('读取剪贴板图片');
+  const base64 = await callShell<string>('read_clipboard_image');
+  if (typeof base64 !== 'string' || base64 === '') throw NO_CLIPBOARD_PICTURE;
+  return bytesFromBase64(base64);
 }

@@ -8,6 +8,7 @@ import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
 import type { GitStore } from './GitStore.svelte';
+import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
 import type { UiPanels } from './UiPanels.svelte';
 import type { UnsavedJournal } from './UnsavedJournal.svelte';
@@ -40,6 +41,8 @@ export interface AppServices {
   controller: EditorController;
   settings: FrameSettings;
   panels: UiPanels;
+  /** The full-window picture viewer. */
+  lightbox: Lightbox;
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
   host: FrameHost;

@@ -8,7 +8,7 @@ import { DocumentCounter } from '../codec/documentCounter';
 import { WorkerDocumentReader } from '../codec/documentReader';
 import { DocumentWorkerLink } from '../codec/documentWorkerLink';
 import { EditorController } from '../editor/EditorController.svelte';
-import { editorEnvironment } from '../editor/environment';
+import { editorEnvironment, type EditorPictureHost } from '../editor/environment';
 import * as commands from '../host/commands';
 import * as shell from '../host/shellServices';
 import { isDesktop, listen } from '../host/transport';
@@ -19,6 +19,7 @@ import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
+import { Lightbox } from './Lightbox.svelte';
 import { Notices } from './Notices.svelte';
 import { settingsStore } from './SettingsStore.svelte';
 import { UiPanels } from './UiPanels.svelte';
@@ -58,6 +59,22 @@ function pageGitHost(): GitHost {
   return { isDesktop, isHidden, gitStatus: commands.gitStatus, gitDiff: commands.gitDiff, gitCommit: commands.gitCommit };
 }
 
+/** Pictures go into the asset folder beside the open document, else beside the last folder used. */
+function pagePictureHost(session: DocumentSession, settings: typeof settingsStore): EditorPictureHost {
+  return {
+    isDesktop,
+    assetTargets: () => ({
+      projectDir: session.directory ?? settings.value.lastDirectory ?? null,
+      assetDir: settings.value.imageAssetDir.trim() || 'assets',
+    }),
+    saveImageBytes: (bytes, projectDir, extension, assetDir) =>
+      commands.saveImageBytes(bytes, projectDir, assetDir, extension),
+    copyImageToAssets: (source, projectDir, assetDir) => commands.copyImageToAssets(source, projectDir, assetDir),
+    readClipboardImage: () => shell.readClipboardImage(),
+    onFileDrop: (handler) => shell.onFileDrop(handler),
+  };
+}
+
 export function createAppServices(): AppServices {
   const settings = settingsStore;
   // Reading and counting share one worker: a count after a read parses nothing again.
@@ -67,6 +84,7 @@ export function createAppServices(): AppServices {
   const controller = new EditorController(reader);
   const notices = new Notices();
   const panels = new UiPanels();
+  const lightbox = new Lightbox();
   // The three stores follow one another: Git follows the folder and the
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
@@ -111,6 +129,7 @@ export function createAppServices(): AppServices {
     controller,
     settings,
     panels,
+    lightbox,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
@@ -118,7 +137,11 @@ export function createAppServices(): AppServices {
     actionContext,
     editorEnvironment: editorEnvironment({
       settings,
-      panels,
+      panels: {
+        openLinkDialog: (initial) => panels.openLinkDialog(initial),
+        openImage: (src, alt) => lightbox.open(src, alt),
+      },
+      pictures: pagePictureHost(session, settings),
       host: { openUrl: (href) => shell.openUrl(href) },
       documentFolder: () => openSession.directory,
       render,
