@@ -2,6 +2,8 @@
 // so that a test can hand in its own.
 import type { Editor } from '@tiptap/core';
 import type { LinkAtSelection } from '../editor/selectionLink';
+import type { SavedImage } from '../host/commands';
+import type { FileDialogOptions } from '../host/shellServices';
 import type { NoticeSink } from '../shell/Notices.svelte';
 
 export interface ActionContext {
@@ -19,12 +21,19 @@ export interface ActionContext {
     openViaDialog(): Promise<void>;
     confirmDiscardIfDirty(): Promise<boolean>;
     newDocument(): void;
+    /** The open document's folder; null while untitled. */
+    readonly directory: string | null;
   };
-  workspace: { openFolder(): Promise<void> };
+  workspace: { openFolder(): Promise<void>; readonly folder: string | null };
   panels: { openLinkDialog(initial?: LinkAtSelection | null): void };
   settings: {
-    readonly value: { editor: { focusMode: boolean } };
+    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string };
     update(patch: { editor?: { focusMode?: boolean } }): Promise<void>;
   };
   notices: NoticeSink;
+  /** Picking a picture file and copying it into the asset folder. */
+  pictures: {
+    pickFile(options: FileDialogOptions): Promise<string | null>;
+    copyImageToAssets(source: string, projectDir: string, assetDir: string): Promise<SavedImage>;
+  };
 }

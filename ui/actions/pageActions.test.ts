@@ -39,13 +39,19 @@ function page() {
       openViaDialog: async () => void log.push('open'),
       confirmDiscardIfDirty: async () => true,
       newDocument: () => void log.push('new'),
+      directory: null,
     },
-    workspace: { openFolder: async () => void log.push('open-folder') },
+    workspace: { openFolder: async () => void log.push('open-folder'), folder: null },
     panels,
-    settings: { value: { editor: { focusMode: false } }, update: async () => void log.push('focus') },
+    settings: {
+      value: { editor: { focusMode: false }, imageAssetDir: 'assets' },
+      update: async () => void log.push('focus'),
+    },
     notices: new Notices(),
+    pictures: { pickFile: async () => null, copyImageToAssets: () => Promise.reject('not here') },
   };
-  const env = editorEnvironment({ panels, keyBindings: editorKeyBindings(PAGE_ACTIONS, context) });
+  const editorPanels = { openLinkDialog: (initial?: unknown) => panels.openLinkDialog(initial as never), openImage: () => {} };
+  const env = editorEnvironment({ panels: editorPanels, keyBindings: editorKeyBindings(PAGE_ACTIONS, context) });
   return { log, panels, opened, controller, context, env };
 }
 

@@ -7,6 +7,7 @@ import { MERMAID_SAMPLE } from '../editor/mermaid';
 import { selectionLink } from '../editor/selectionLink';
 import type { Action } from './action';
 import type { ActionContext } from './actionContext';
+import { insertPictureFromPicker } from './pictureFromPicker';
 
 type Chain = (chain: ChainedCommands) => ChainedCommands;
 
@@ -100,6 +101,7 @@ const editActions: Action[] = [
   ...blocks,
   editing('horizontalRule', '分隔线', 'minus', chainCommand((c) => c.setHorizontalRule())),
   editing('table', '插入 3×3 表格', 'table', chainCommand((c) => c.insertTable({ rows: 3, cols: 3, withHeaderRow: true }))),
+  { id: 'image', label: '插入图片（复制到资源目录）', icon: 'image', run: insertPictureFromPicker },
   {
     id: 'link',
     label: '插入/编辑链接',

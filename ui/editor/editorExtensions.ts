@@ -86,7 +86,7 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     AlignedTable,
     TableParts,
     ImageWithLayout,
-    ...imageInsertionExtensions(),
+    ...imageInsertionExtensions(env.pictures),
     MathInline.configure({ render: env.render }),
     ImageInline,
     HtmlInline,

@@ -36,6 +36,8 @@ export interface EditorPictureHost {
   readClipboardImage(): Promise<Uint8Array>;
   /** Hears files dropped onto the window from the desktop. */
   onFileDrop(handler: (drop: FileDrop) => void): Promise<Unlisten>;
+  /** Shows a failure to add a picture where the user looks. */
+  report(message: string): void;
 }
 
 /** A picture host for a page without the desktop: everything refuses, no drop ever arrives. */
@@ -46,6 +48,7 @@ export const previewPictureHost: EditorPictureHost = {
   copyImageToAssets: () => Promise.reject(IMAGE_PREVIEW_REFUSAL),
   readClipboardImage: () => Promise.reject(IMAGE_PREVIEW_REFUSAL),
   onFileDrop: async () => () => {},
+  report: () => {},
 };
 
 /** Host services the editor calls. */

@@ -13,12 +13,15 @@ import * as commands from '../host/commands';
 import * as shell from '../host/shellServices';
 import { isDesktop, listen } from '../host/transport';
 import { mathBlockView, mathInlineView } from '../nodeviews/math/MathNodeView';
+import { imageBlockView } from '../nodeviews/image/ImageNodeView';
+import { imageInlineView } from '../nodeviews/image/ImageInlineView';
 import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
+import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
 import { Notices } from './Notices.svelte';
 import { settingsStore } from './SettingsStore.svelte';
@@ -60,7 +63,7 @@ function pageGitHost(): GitHost {
 }
 
 /** Pictures go into the asset folder beside the open document, else beside the last folder used. */
-function pagePictureHost(session: DocumentSession, settings: typeof settingsStore): EditorPictureHost {
+function pagePictureHost(session: DocumentSession, settings: typeof settingsStore, notices: Notices): EditorPictureHost {
   return {
     isDesktop,
     assetTargets: () => ({
@@ -72,6 +75,7 @@ function pagePictureHost(session: DocumentSession, settings: typeof settingsStor
     copyImageToAssets: (source, projectDir, assetDir) => commands.copyImageToAssets(source, projectDir, assetDir),
     readClipboardImage: () => shell.readClipboardImage(),
     onFileDrop: (handler) => shell.onFileDrop(handler),
+    report: (message) => notices.error(message),
   };
 }
 
@@ -118,8 +122,20 @@ export function createAppServices(): AppServices {
   // with the settings of the moment.
   const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
   const render = { ...renderServices, diagrams };
-  const actionContext: ActionContext = { controller, session, workspace, panels, settings, notices };
+  const actionContext: ActionContext = {
+    controller,
+    session,
+    workspace,
+    panels,
+    settings,
+    notices,
+    pictures: {
+      pickFile: (options) => shell.openFileDialog(options),
+      copyImageToAssets: (source, projectDir, assetDir) => commands.copyImageToAssets(source, projectDir, assetDir),
+    },
+  };
   const openSession = session;
+  const imageUrl = (src: string) => resolveImageSrc(src, openSession.directory);
   return {
     session,
     notices,
@@ -141,12 +157,18 @@ export function createAppServices(): AppServices {
         openLinkDialog: (initial) => panels.openLinkDialog(initial),
         openImage: (src, alt) => lightbox.open(src, alt),
       },
-      pictures: pagePictureHost(session, settings),
+      pictures: pagePictureHost(session, settings, notices),
       host: { openUrl: (href) => shell.openUrl(href) },
       documentFolder: () => openSession.directory,
       render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
-      nodeViews: { mathInline: mathInlineView, mathBlock: mathBlockView, ...mermaidNodeViews(render, settings) },
+      nodeViews: {
+        mathInline: mathInlineView,
+        mathBlock: mathBlockView,
+        ...mermaidNodeViews(render, settings),
+        image: imageBlockView({ imageUrl, openImage: (src, alt) => lightbox.open(src, alt) }),
+        imageInline: imageInlineView(imageUrl),
+      },
     }),
     counter: new DocumentCounter(documentWorker),
   };
