@@ -11,7 +11,7 @@ import { createTestEditor, placeCursor } from './testing/editorKit';
 const PNG = new Uint8Array([0x89, 0x50, 0x4e, 0x47]);
 
 /** A pasted file; the DOM implementation's files cannot answer their bytes, the browser's can. */
-function pictureFile(content: Uint8Array | string, name: string, type: string): File {
+function pictureFile(content: Uint8Array<ArrayBuffer> | string, name: string, type: string): File {
   const file = new File([content], name, { type });
   const bytes = typeof content === 'string' ? new TextEncoder().encode(content) : content;
   Object.defineProperty(file, 'arrayBuffer', { value: async () => bytes.buffer });
