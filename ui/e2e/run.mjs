@@ -7,6 +7,7 @@ import { diagramCases } from './diagrams.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
+import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 
@@ -15,6 +16,7 @@ const suites = [
   automationCases(),
   journeyCases(),
   diagramCases(),
+  pictureCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),
