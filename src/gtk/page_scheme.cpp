@@ -37,7 +37,8 @@ const char* content_security_policy() {
   return "default-src 'self'; "
          "script-src 'self' 'wasm-unsafe-eval'; "
          "style-src 'self' 'unsafe-inline'; "
-         "img-src 'self' data: blob: quirevale-file:; "
+         // Pictures on the web show as a writer expects; a picture runs no script.
+         "img-src 'self' data: blob: quirevale-file: https: http:; "
          "media-src 'self' data: blob: quirevale-file:; "
          "font-src 'self' data:; "
          "connect-src 'self' data: blob:; "

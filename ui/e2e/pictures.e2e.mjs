@@ -5,6 +5,7 @@
 import assert from 'node:assert/strict';
 import { spawn, spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
+import { createServer } from 'node:http';
 import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key, Origin } from 'selenium-webdriver';
@@ -69,21 +70,33 @@ async function saveAndRead(driver, file) {
   return { before, after: readFileSync(file, 'utf8') };
 }
 
+/** Serves `bytes` as a PNG on the loopback; answers its address and the server. */
+async function servePng(bytes) {
+  const server = createServer((request, response) => {
+    response.writeHead(200, { 'Content-Type': 'image/png', 'Content-Length': bytes.length });
+    response.end(bytes);
+  });
+  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
+  return { url: `http://127.0.0.1:${server.address().port}/web.png`, server };
+}
+
 export function pictureCases() {
   return {
     name: 'pictures',
     async before() {},
     async after() {},
     cases: {
-      async 'relative and absolute pictures are shown; missing, FIFO and folder ones are broken and the text stays'() {
+      async 'relative, absolute and web pictures are shown; missing, FIFO and folder ones are broken and the text stays'() {
         const home = isolatedHome();
         writePng(path.join(home.work, 'pics', 'rel.png'), 40, 30);
         const absolute = writePng(path.join(home.root, 'elsewhere', 'abs one.png'), 50, 20, 'steelblue');
         writePng(path.join(home.work, 'pics', 'wide.png'), 3000, 200, 'seagreen');
         spawnSync('mkfifo', [path.join(home.work, 'pics', 'pipe.png')]);
+        const web = await servePng(readFileSync(writePng(path.join(home.root, 'web.png'), 70, 10, 'navy')));
         const text = [
           '# Pictures',
           '![Relative](pics/rel.png)',
+          `![Web](${web.url})`,
           `![Absolute](<${absolute}>)`,
           '![Missing](pics/none.png)',
           '![Pipe](pics/pipe.png)',
@@ -94,23 +107,25 @@ export function pictureCases() {
         await withPictures({ text, home }, async ({ driver, file }) => {
           const shown = await waitForBlocks(
             driver,
-            (list) => list.length === 6 && list.filter((b) => b.loaded).length === 3 && list.filter((b) => b.error).length === 3,
-            'three pictures shown and three broken',
+            (list) => list.length === 7 && list.filter((b) => b.loaded).length === 4 && list.filter((b) => b.error).length === 3,
+            'four pictures shown and three broken',
           );
           assert.deepEqual(
             shown.map((b) => b.error),
-            [null, null, '图片加载失败：pics/none.png', '图片加载失败：pics/pipe.png', '图片加载失败：pics', null],
+            [null, null, null, '图片加载失败：pics/none.png', '图片加载失败：pics/pipe.png', '图片加载失败：pics', null],
           );
-          assert.equal(shown[0].naturalWidth, 40);
-          assert.equal(shown[1].naturalWidth, 50);
-          assert.equal(shown[5].naturalWidth, 3000);
-          assert.ok(shown[5].shownWidth <= shown[5].columnWidth + 0.5, `a wide picture is scaled: ${JSON.stringify(shown[5])}`);
+          assert.deepEqual(
+            shown.map((b) => b.naturalWidth),
+            [40, 70, 50, 0, 0, 0, 3000],
+          );
+          const wide = shown[6];
+          assert.ok(wide.shownWidth <= wide.columnWidth + 0.5, `a wide picture is scaled: ${JSON.stringify(wide)}`);
           // The page still answers, and nothing of the text changed.
           await waitForEditorText(driver, LAST, 'the editor after the broken pictures');
           const { before, after } = await saveAndRead(driver, file);
           assert.equal(after, before);
           assert.equal(after, text);
-        });
+        }).finally(() => web.server.close());
       },
 
       async 'the width handle sets a whole percentage that the saved file leaves out, every other byte kept'() {
