@@ -171,7 +171,7 @@ struct DragOffer {
 // beside it, a small window that drags whatever it is told to offer.
 class DropScene {
  public:
-  DropScene()
+  explicit DropScene(const std::string& page = listening_page)
       : target_(gtk_window_new(GTK_WINDOW_TOPLEVEL)),
         content_(GRef<WebKitUserContentManager>::adopt(webkit_user_content_manager_new())),
         view_(WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "user-content-manager", content_.get(), nullptr))),
@@ -183,6 +183,9 @@ class DropScene {
     gtk_container_add(GTK_CONTAINER(target_), GTK_WIDGET(view_));
     // Connected before FileDrops, so it sees every motion, taken or not.
     g_signal_connect(view_, "drag-motion", G_CALLBACK(on_target_motion), this);
+    // Drags the page starts itself.
+    g_signal_connect(view_, "drag-begin", G_CALLBACK(on_drag_begin), this);
+    g_signal_connect(view_, "drag-end", G_CALLBACK(on_drag_end), this);
     drops_.emplace(view_, transport_);
 
     gtk_window_move(GTK_WINDOW(source_window_), 300, 40);
@@ -198,9 +201,10 @@ class DropScene {
     gtk_widget_show_all(target_);
     gtk_widget_show_all(source_window_);
     EXPECT_TRUE(run_loop_until([&] { return gtk_widget_get_mapped(source_) && gtk_widget_get_mapped(GTK_WIDGET(view_)); }));
-    test::load_page(view_, listening_page, "quirevale://app/index.html");
+    test::load_page(view_, page, "quirevale://app/index.html");
   }
   ~DropScene() {
+    if (pressed_) press(false);  // a failed drag must not hold the button for the next one
     drops_.reset();
     gtk_widget_destroy(source_window_);
     gtk_widget_destroy(target_);
@@ -217,20 +221,16 @@ class DropScene {
     gtk_target_list_unref(targets);
 
     auto [source_x, source_y] = screen_point(source_, 30, 30);
-    move_pointer(source_x, source_y);
-    press(true);
-    for (int step = 1; step <= 4 && !dragging_; ++step) move_pointer(source_x - 10 * step, source_y + 4 * step);
-    ASSERT_TRUE(run_loop_until([&] { return bool(dragging_); })) << "the drag never started";
+    start_drag(source_x, source_y);
+    drop_on_view(source_x, source_y, x, y);
+  }
 
-    auto [drop_x, drop_y] = screen_point(GTK_WIDGET(view_), x, y);
-    for (int step = 1; step <= 4; ++step)
-      move_pointer(source_x + (drop_x - source_x) * step / 4, source_y + (drop_y - source_y) * step / 4);
-    // The drop point is reached once the view was told of it and the source
-    // heard the answer.
-    ASSERT_TRUE(run_loop_until([&] { return last_motion_ == std::make_pair(x, y); })) << "never over the view";
-    run_loop_until([&] { return gdk_drag_context_get_selected_action(dragging_.get()) != 0; }, 10s);
-    press(false);
-    ASSERT_TRUE(run_loop_until([&] { return !dragging_; })) << "the drag never ended";
+  /// Presses at (from_x, from_y) of the view, drags to (to_x, to_y) and
+  /// releases there: the page's own drag, as when text is moved in it.
+  void drag_within_view(int from_x, int from_y, int to_x, int to_y) {
+    auto [start_x, start_y] = screen_point(GTK_WIDGET(view_), from_x, from_y);
+    start_drag(start_x, start_y);
+    drop_on_view(start_x, start_y, to_x, to_y);
   }
 
   std::string evaluate(const std::string& body) { return test::evaluate_in_page(view_, body); }
@@ -251,6 +251,38 @@ class DropScene {
     return {(origin_x + x) * scale(), (origin_y + y) * scale()};
   }
 
+  // Presses at a point of the screen and moves away a little at a time
+  // until the drag has started (the page starts its own asynchronously).
+  void start_drag(int x, int y) {
+    move_pointer(x, y);
+    press(true);
+    for (int step = 1; step <= 10 && !dragging_; ++step) {
+      move_pointer(x - 6 * step, y + 2 * step);
+      run_loop_until([&] { return bool(dragging_); }, 200ms);
+    }
+    ASSERT_TRUE(run_loop_until([&] { return bool(dragging_); })) << "no drag started";
+  }
+
+  // Carries the started drag from a point of the screen onto (x, y) of the
+  // view and lets go once the view was told of that point and the source
+  // heard its answer.
+  void drop_on_view(int from_x, int from_y, int x, int y) {
+    auto [to_x, to_y] = screen_point(GTK_WIDGET(view_), x, y);
+    for (int step = 1; step <= 4; ++step)
+      move_pointer(from_x + (to_x - from_x) * step / 4, from_y + (to_y - from_y) * step / 4);
+    // The source holds back a position while the view has not answered the
+    // last one (the web view answers late); moving again sends the latest.
+    auto over_the_point = [&] { return last_motion_ == std::make_pair(x, y); };
+    for (int nudge = 0; nudge < 100 && !run_loop_until(over_the_point, 300ms); ++nudge) {
+      move_pointer(to_x + 1, to_y);
+      move_pointer(to_x, to_y);
+    }
+    ASSERT_TRUE(over_the_point()) << "never over the point";
+    run_loop_until([&] { return gdk_drag_context_get_selected_action(dragging_.get()) != 0; }, 10s);
+    press(false);
+    ASSERT_TRUE(run_loop_until([&] { return !dragging_; })) << "the drag never ended";
+  }
+
   Display* x_display() const { return GDK_DISPLAY_XDISPLAY(gdk_display_get_default()); }
 
   void move_pointer(int x, int y) {
@@ -260,6 +292,7 @@ class DropScene {
   }
 
   void press(bool down) {
+    pressed_ = down;
     XTestFakeButtonEvent(x_display(), 1, down ? True : False, CurrentTime);
     XFlush(x_display());
     settle();
@@ -300,6 +333,7 @@ class DropScene {
   DragOffer offer_;
   GRef<GdkDragContext> dragging_;
   std::pair<int, int> last_motion_{-1, -1};
+  bool pressed_ = false;
 };
 
 std::string file_uri(const std::string& path) {
@@ -319,7 +353,7 @@ TEST(FileDrops, DesktopFilesReachThePageAsOneEventAndNeverAsADomDrop) {
   for (const auto& path : paths) list += file_uri(path) + "\r\n";
   list += "https://example.com/remote.png\r\n";
 
-  scene.drag_and_drop(DragOffer{{{"text/uri-list", list}, {"text/plain", paths[0]}}}, 120, 90);
+  ASSERT_NO_FATAL_FAILURE(scene.drag_and_drop(DragOffer{{{"text/uri-list", list}, {"text/plain", paths[0]}}}, 120, 90));
 
   // Either the shell announced the drop or the page got it as its own.
   ASSERT_TRUE(run_loop_until(
@@ -334,19 +368,56 @@ TEST(FileDrops, DesktopFilesReachThePageAsOneEventAndNeverAsADomDrop) {
 
 TEST(FileDrops, ADropOfNoLocalFileAnnouncesNothing) {
   DropScene scene;
-  scene.drag_and_drop(DragOffer{{{"text/uri-list", "https://example.com/a.png\r\nfile://server/b.png\r\n"}}}, 60, 40);
+  ASSERT_NO_FATAL_FAILURE(scene.drag_and_drop(
+      DragOffer{{{"text/uri-list", "https://example.com/a.png\r\nfile://server/b.png\r\n"}}}, 60, 40));
   // The drop was taken (the page saw nothing) yet named no file.
   EXPECT_EQ(scene.evaluate("return [window.__events, window.__dom];"), "[[],[]]");
 }
 
-TEST(FileDrops, LinksDraggedFromABrowserStayWithThePage) {
-  DropScene scene;
-  scene.drag_and_drop(DragOffer{{{"text/uri-list", "file:///tmp/a.png\r\n"},
-                                 {"text/html", "<a href=\"file:///tmp/a.png\">a</a>"}}},
-                      100, 80);
-  ASSERT_TRUE(run_loop_until(
-      [&] { return scene.evaluate("return window.__events.length + window.__dom.includes('drop');") != "0"; }));
-  EXPECT_EQ(scene.evaluate("return window.__dom.includes('drop');"), "true");
+TEST(FileDrops, LinksAndTextFromOtherProgramsStayWithThePage) {
+  struct Case {
+    std::string name;
+    DragOffer offer;
+  } cases[] = {
+      {"a link from a browser", {{{"text/uri-list", "file:///tmp/a.png\r\n"},
+                                  {"text/html", "<a href=\"file:///tmp/a.png\">a</a>"}}}},
+      {"text from an editor", {{{"UTF8_STRING", "从别处拖来的文字"}, {"text/plain", "从别处拖来的文字"}}}},
+  };
+  for (const auto& c : cases) {
+    DropScene scene;
+    ASSERT_NO_FATAL_FAILURE(scene.drag_and_drop(c.offer, 100, 80)) << c.name;
+    ASSERT_TRUE(run_loop_until(
+        [&] { return scene.evaluate("return window.__events.length + window.__dom.includes('drop');") != "0"; }))
+        << c.name;
+    EXPECT_EQ(scene.evaluate("return window.__dom.includes('drop');"), "true") << c.name;
+    EXPECT_EQ(scene.evaluate("return window.__events;"), "[]") << c.name;
+  }
+}
+
+TEST(FileDrops, TextMovedInsideThePageStaysWithThePage) {
+  DropScene scene(R"(<!doctype html><body style="margin:0">
+<div id="text" contenteditable="true" style="font: 20px monospace; line-height: 30px">alpha beta gamma</div><script>
+window.__events = []; window.__dom = [];
+window.__quirevale = {emit(name, payload) { window.__events.push([name, payload]); }};
+for (const type of ['dragstart', 'drop']) document.addEventListener(type, () => window.__dom.push(type), true);
+const word = document.createRange();
+word.setStart(text.firstChild, 0);
+word.setEnd(text.firstChild, 5);
+getSelection().removeAllRanges();
+getSelection().addRange(word);
+</script></body>)");
+  auto word = unordered_json::parse(scene.evaluate(
+      "const box = getSelection().getRangeAt(0).getBoundingClientRect(); return [box.left, box.right, box.top];"));
+  int middle_x = static_cast<int>((word[0].get<double>() + word[1].get<double>()) / 2);
+  int line_y = static_cast<int>(word[2].get<double>()) + 15;
+  // Onto the end of the line, after "gamma".
+  ASSERT_NO_FATAL_FAILURE(scene.drag_within_view(middle_x, line_y, 220, line_y));
+  ASSERT_TRUE(run_loop_until([&] { return scene.evaluate("return window.__dom.includes('drop');") == "true"; }))
+      << scene.evaluate("return window.__dom;");
+  // The word landed where it was dropped; how its old place is cleared is
+  // the web view's own affair.
+  EXPECT_EQ(scene.evaluate("return text.textContent.endsWith('gammaalpha');"), "true")
+      << scene.evaluate("return text.textContent;");
   EXPECT_EQ(scene.evaluate("return window.__events;"), "[]");
 }
 

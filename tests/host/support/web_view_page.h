@@ -14,7 +14,7 @@ namespace qv::test {
 /// Turns the default main context until `done` holds; false when `limit`
 /// passed first (a hang, not a measurement).
 inline bool run_loop_until(const std::function<bool()>& done,
-                           std::chrono::seconds limit = std::chrono::seconds(30)) {
+                           std::chrono::milliseconds limit = std::chrono::seconds(30)) {
   auto deadline = std::chrono::steady_clock::now() + limit;
   while (!done()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
