@@ -1,8 +1,9 @@
 // The window's pictures on a real display: the clipboard picture service,
-// and files dropped onto the web view by a real drag and drop (XDND) from a
-// drag source in another window, moved by XTest pointer events. Runs at
-// scale 2, so the drop point must arrive in device pixels. Needs a display;
-// scripts/e2e.sh runs it under Xvfb.
+// and real drags and drops (XDND) onto a web view, moved by XTest pointer
+// events: files from another window reach the page as the event "file-drop",
+// while links, text from other programs and the page's own drags stay the
+// page's. Runs at scale 2, so the drop point must arrive in device pixels.
+// Needs a display; scripts/e2e.sh runs it under Xvfb.
 #include <gtest/gtest.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
@@ -195,12 +196,13 @@ class DropScene {
     g_signal_connect(source_, "drag-data-get", G_CALLBACK(on_drag_data_get), this);
     g_signal_connect(source_, "drag-end", G_CALLBACK(on_drag_end), this);
     // A refused drop ends at once instead of after the icon slid back.
-    g_signal_connect(source_, "drag-failed", G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkDragResult) { return TRUE; }),
-                     nullptr);
+    g_signal_connect(source_, "drag-failed",
+                     G_CALLBACK(+[](GtkWidget*, GdkDragContext*, GtkDragResult) { return TRUE; }), nullptr);
 
     gtk_widget_show_all(target_);
     gtk_widget_show_all(source_window_);
-    EXPECT_TRUE(run_loop_until([&] { return gtk_widget_get_mapped(source_) && gtk_widget_get_mapped(GTK_WIDGET(view_)); }));
+    EXPECT_TRUE(run_loop_until(
+        [&] { return gtk_widget_get_mapped(source_) && gtk_widget_get_mapped(GTK_WIDGET(view_)); }));
     test::load_page(view_, page, "quirevale://app/index.html");
   }
   ~DropScene() {
