@@ -1,21 +1,19 @@
 #!/usr/bin/env bash
 # End-to-end tests: the real quirevale window under Xvfb, driven through
 # WebKitWebDriver, plus the test programs that need a display (the web-view
-# bridge, the window's pictures). Works without a display and as root (CI).
-# Expects scripts/setup.sh to have built build/.
+# bridge, the window's pictures). Works without a
+# display and as root (CI). Expects scripts/setup.sh to have built build/.
 # Usage: scripts/e2e.sh [name-filter]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 build=${QUIREVALE_BUILD_DIR:-$root/build}
-# Display test programs the page's runner does not start itself.
-display_programs=("$build/tests/window_pictures_test")
-for needed in "$build/quirevale" "$build/tests/web_view_bridge_test" "${display_programs[@]}"; do
+for needed in "$build/quirevale" "$build/tests/web_view_bridge_test" "$build/tests/window_pictures_test"; do
   [ -x "$needed" ] || { echo "missing $needed: run scripts/setup.sh first"; exit 1; }
 done
 export QUIREVALE_BINARY="$build/quirevale"
-export QUIREVALE_WEBVIEW_TEST="$build/tests/web_view_bridge_test"
+export QUIREVALE_TEST_PROGRAMS="$build/tests"
 
 # Nothing the tests start may touch the real home folders.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e-run.XXXXXX")
@@ -28,19 +26,10 @@ mkdir -m 700 -p "$XDG_RUNTIME_DIR"
 export NO_AT_BRIDGE=1
 
 command=(node ui/e2e/run.mjs "$@")
-wrapper=()
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] && command -v dbus-run-session >/dev/null; then
-  wrapper=(dbus-run-session --)
+  command=(dbus-run-session -- "${command[@]}")
 fi
 if [ -z "${DISPLAY:-}" ]; then
-  wrapper=(xvfb-run -a -s "-screen 0 1600x1000x24" "${wrapper[@]}")
+  command=(xvfb-run -a -s "-screen 0 1600x1000x24" "${command[@]}")
 fi
-status=0
-if [ -z "${1:-}" ]; then
-  for program in "${display_programs[@]}"; do
-    echo "$(basename "$program") (test program)"
-    "${wrapper[@]}" "$program" --gtest_brief=1 || status=1
-  done
-fi
-"${wrapper[@]}" "${command[@]}" || status=1
-exit $status
+exec "${command[@]}"
