@@ -63,16 +63,26 @@ TEST(GitStaging, StagesAndUnstagesOneFileTakenLiterally) {
   EXPECT_EQ(changes_of(repo), after);
 }
 
-TEST(GitStaging, StagesADeletionAndAnAbsolutePathInASubfolder) {
+TEST(GitStaging, FromASubfolderReadsPathsAsStatusPrintsThem) {
   Repo repo;
   repo.commit_file("gone.md", "g\n");
   repo.commit_file("docs/a.md", "a\n");
+  repo.commit_file("docs/b.md", "b\n");
   std::filesystem::remove(repo.file("gone.md"));
   repo.write("docs/a.md", "changed\n");
-  EXPECT_EQ(failure_message(git_stage(repo.path(), "gone.md")), "(succeeded)");
-  EXPECT_EQ(failure_message(git_stage(repo.file("docs"), repo.file("docs/a.md"))), "(succeeded)");
-  const std::vector<GitChange> expected = {{"docs/a.md", "M", true}, {"gone.md", "D", true}};
+  repo.write("docs/b.md", "changed too\n");
+  const std::string docs = repo.file("docs");
+  EXPECT_EQ(failure_message(git_stage(docs, "gone.md")), "(succeeded)");
+  EXPECT_EQ(failure_message(git_stage(docs, "docs/a.md")), "(succeeded)");
+  EXPECT_EQ(failure_message(git_stage(docs, repo.file("docs/b.md"))), "(succeeded)");
+  const std::vector<GitChange> expected = {{"docs/a.md", "M", true}, {"docs/b.md", "M", true}, {"gone.md", "D", true}};
   EXPECT_EQ(changes_of(repo), expected);
+
+  auto diff = git_diff(docs, "docs/a.md", true);
+  ASSERT_TRUE(std::holds_alternative<std::string>(diff));
+  EXPECT_NE(std::get<std::string>(diff).find("+changed"), std::string::npos) << "the diff of a subfolder's document";
+  EXPECT_EQ(failure_message(git_unstage(docs, "docs/a.md")), "(succeeded)");
+  EXPECT_EQ(changes_of(repo).front(), (GitChange{"docs/a.md", "M", false}));
 }
 
 TEST(GitStaging, RefusesFilesOutsideTheRepositoryAndBlankPaths) {

@@ -59,7 +59,16 @@ export function pageJournalHost(): JournalHost {
 }
 
 function pageGitHost(): GitHost {
-  return { isDesktop, isHidden, gitStatus: commands.gitStatus, gitDiff: commands.gitDiff, gitCommit: commands.gitCommit };
+  return {
+    isDesktop,
+    isHidden,
+    gitStatus: commands.gitStatus,
+    gitDiff: commands.gitDiff,
+    gitCommit: commands.gitCommit,
+    gitStage: commands.gitStage,
+    gitUnstage: commands.gitUnstage,
+    gitStageAll: commands.gitStageAll,
+  };
 }
 
 /** Pictures go into the asset folder beside the open document, else beside the last folder used. */

@@ -15,16 +15,6 @@ namespace fs = std::filesystem;
 
 std::string trimmed_text(std::string_view bytes) { return std::string(trim_whitespace(lossy_utf8(bytes))); }
 
-/// The top folder of the work tree holding `repo_path`.
-Result<fs::path> work_tree_top(const std::string& repo_path) {
-  auto run = run_git(repo_path, {"rev-parse", "--show-toplevel"});
-  if (auto* failure = std::get_if<Failure>(&run)) return *failure;
-  const auto& result = std::get<GitOutput>(run);
-  const std::string top = trimmed_text(result.output);
-  if (result.exit_code != 0 || top.empty()) return Failure{"仓库没有工作区：" + repo_path};
-  return fs::path(top);
-}
-
 /// `path` relative to the work tree's top, with "/" separators; nothing when it lies outside.
 std::optional<std::string> path_in_work_tree(const fs::path& top, const std::string& repo_path, const std::string& path) {
   std::error_code error;
@@ -53,7 +43,7 @@ Result<HeadText> git_head_text(const std::string& repo_path, const std::string& 
   if (auto failure = ensure_repo(repo_path)) return *failure;
   auto top = work_tree_top(repo_path);
   if (auto* failure = std::get_if<Failure>(&top)) return *failure;
-  const auto relative = path_in_work_tree(std::get<fs::path>(top), repo_path, path);
+  const auto relative = path_in_work_tree(std::get<std::string>(top), repo_path, path);
   if (!relative) return Failure{"文件不在仓库的工作区内：" + path};
   if (!succeeds(repo_path, {"rev-parse", "--verify", "-q", "HEAD"})) return HeadText{};
   // "HEAD:./x" names x relative to the folder git runs in; the top is

@@ -21,35 +21,34 @@ Outcome run_step(const std::string& repo_path, const std::vector<std::string>& a
   return {};
 }
 
-Result<std::string> checked_path(const std::string& path) {
-  const std::string_view wanted = trim_whitespace(path);
-  if (wanted.empty()) return Failure{"文件路径不能为空"};
-  return std::string(wanted);
-}
-
 bool has_commits(const std::string& repo_path) {
   auto run = run_git(repo_path, {"rev-parse", "--verify", "-q", "HEAD"});
   const auto* result = std::get_if<GitOutput>(&run);
   return result && result->exit_code == 0;
 }
 
+/// The work tree's top, where a path as status prints it is to be read.
+Result<std::string> top_for(const std::string& repo_path, const std::string& path) {
+  if (auto failure = ensure_repo(repo_path)) return *failure;
+  if (trim_whitespace(path).empty()) return Failure{"文件路径不能为空"};
+  return work_tree_top(repo_path);
+}
+
 }  // namespace
 
 Outcome git_stage(const std::string& repo_path, const std::string& path) {
-  if (auto failure = ensure_repo(repo_path)) return *failure;
-  auto wanted = checked_path(path);
-  if (auto* failure = std::get_if<Failure>(&wanted)) return *failure;
-  return run_step(repo_path, {"add", "-A", "--", std::get<std::string>(wanted)}, "暂存 " + path + " ");
+  auto top = top_for(repo_path, path);
+  if (auto* failure = std::get_if<Failure>(&top)) return *failure;
+  return run_step(std::get<std::string>(top), {"add", "-A", "--", path}, "暂存 " + path + " ");
 }
 
 Outcome git_unstage(const std::string& repo_path, const std::string& path) {
-  if (auto failure = ensure_repo(repo_path)) return *failure;
-  auto wanted = checked_path(path);
-  if (auto* failure = std::get_if<Failure>(&wanted)) return *failure;
-  const std::string& file = std::get<std::string>(wanted);
+  auto top = top_for(repo_path, path);
+  if (auto* failure = std::get_if<Failure>(&top)) return *failure;
+  const std::string& root = std::get<std::string>(top);
   const std::string what = "取消暂存 " + path + " ";
-  if (has_commits(repo_path)) return run_step(repo_path, {"reset", "-q", "HEAD", "--", file}, what);
-  return run_step(repo_path, {"rm", "--cached", "-q", "-r", "--", file}, what);
+  if (has_commits(root)) return run_step(root, {"reset", "-q", "HEAD", "--", path}, what);
+  return run_step(root, {"rm", "--cached", "-q", "-r", "--", path}, what);
 }
 
 Outcome git_stage_all(const std::string& repo_path) {

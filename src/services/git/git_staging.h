@@ -6,8 +6,8 @@
 namespace qv {
 
 /// Stages one file (a change, a new file or a deletion). `path` is relative
-/// to `repo_path` or absolute, and is taken literally: no pattern, no
-/// pathspec magic, never an option.
+/// to the work tree's top, as status prints it, or absolute, and is taken
+/// literally: no pattern, no pathspec magic, never an option.
 Outcome git_stage(const std::string& repo_path, const std::string& path);
 
 /// Takes one file back out of the index: to its committed state, or out of
