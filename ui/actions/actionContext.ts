@@ -25,10 +25,10 @@ export interface ActionContext {
     readonly directory: string | null;
   };
   workspace: { openFolder(): Promise<void>; readonly folder: string | null };
-  panels: { openLinkDialog(initial?: LinkAtSelection | null): void };
+  panels: { openLinkDialog(initial?: LinkAtSelection | null): void; openRecentFilesPanel(): void };
   settings: {
-    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string };
-    update(patch: { editor?: { focusMode?: boolean } }): Promise<void>;
+    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string; sidebar: { visible: boolean } };
+    update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean } }): Promise<void>;
   };
   notices: NoticeSink;
   /** Picking a picture file and copying it into the asset folder. */

@@ -44,8 +44,8 @@ function page() {
     workspace: { openFolder: async () => void log.push('open-folder'), folder: null },
     panels,
     settings: {
-      value: { editor: { focusMode: false }, imageAssetDir: 'assets' },
-      update: async () => void log.push('focus'),
+      value: { editor: { focusMode: false }, imageAssetDir: 'assets', sidebar: { visible: true } },
+      update: async (patch) => void log.push(patch.sidebar ? `sidebar:${patch.sidebar.visible}` : 'focus'),
     },
     notices: new Notices(),
     pictures: { pickFile: async () => null, copyImageToAssets: () => Promise.reject('not here') },
@@ -112,11 +112,21 @@ describe('the window keys and the editor keys run each action once', () => {
     ['s', { shiftKey: true }, ['save-as']],
     ['o', {}, ['open']],
     ['f', { shiftKey: true }, ['focus']],
+    ['\\', {}, ['sidebar:false']],
   ] as const)('Ctrl+%s %o inside the editor', async (key, init, expected) => {
     const p = mountedPage();
     p.press(p.editor.view.dom, key, init);
     await Promise.resolve();
     expect(p.log).toEqual(expected);
+  });
+
+  it('Ctrl+P opens the recent files dialog, from the editor and from elsewhere', async () => {
+    const p = mountedPage();
+    p.press(p.editor.view.dom, 'p');
+    expect(p.panels.recentFilesPanel.open).toBe(true);
+    p.panels.closeRecentFilesPanel();
+    p.press(document.body, 'p');
+    expect(p.panels.recentFilesPanel.open).toBe(true);
   });
 
   it('Ctrl+O in a text field is left to the field, Ctrl+S is not', () => {

@@ -126,6 +126,23 @@ const viewActions: Action[] = [
     active: ({ settings }) => settings.value.editor.focusMode,
     run: ({ settings }) => settings.update({ editor: { focusMode: !settings.value.editor.focusMode } }),
   },
+  {
+    id: 'toggle-sidebar',
+    label: '侧边栏',
+    icon: 'panel-left',
+    tip: '显示/隐藏侧边栏（Ctrl+\\）',
+    shortcut: { key: '\\', shift: false, where: 'outside-fields', label: 'Ctrl+\\' },
+    active: ({ settings }) => settings.value.sidebar.visible,
+    run: ({ settings }) => settings.update({ sidebar: { visible: !settings.value.sidebar.visible } }),
+  },
+  {
+    id: 'recent-files',
+    label: '最近文件',
+    icon: 'search',
+    tip: '浏览并筛选全部最近文件（Ctrl+P）',
+    shortcut: { key: 'p', shift: false, where: 'outside-fields', label: 'Ctrl+P' },
+    run: ({ panels }) => panels.openRecentFilesPanel(),
+  },
 ];
 
 export const PAGE_ACTIONS: readonly Action[] = [...fileActions, ...editActions, ...viewActions];

@@ -10,6 +10,7 @@ import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
+import { sidebarCases } from './sidebar.e2e.mjs';
 
 const suites = [
   shellCases(),
@@ -21,6 +22,7 @@ const suites = [
   largeDocumentCases(),
   servicesCases(),
   unresponsivePageCases(),
+  sidebarCases(),
 ];
 let passed = 0;
 let failed = 0;

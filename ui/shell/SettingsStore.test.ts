@@ -93,6 +93,13 @@ describe('loading repairs whatever the file holds', () => {
       r.render.timeoutMs = 1000;
     }],
     ['a non-finite number', { deleteIntent: { rememberWindowMs: null } }, () => {}],
+    ['a collapsed sidebar of a dragged width', { sidebar: { visible: false, width: 300.4 } }, (r) => {
+      r.sidebar.visible = false;
+      r.sidebar.width = 300;
+    }],
+    ['a sidebar narrower than the range', { sidebar: { width: 20 } }, (r) => (r.sidebar.width = 180)],
+    ['a sidebar wider than the range', { sidebar: { width: 5000 } }, (r) => (r.sidebar.width = 560)],
+    ['a sidebar stored as text', { sidebar: { visible: 'no', width: '300' } }, () => {}],
   ];
 
   it.each(cases)('%s', async (_name, stored, change) => {

@@ -17,7 +17,7 @@ export interface WorkspaceSettings {
 export interface WorkspaceDeps {
   settings: WorkspaceSettings;
   notices: NoticeSink;
-  folderPicker(options: { title: string }): Promise<string | string[] | null>;
+  folderPicker(options: { title: string; defaultPath?: string | null }): Promise<string | string[] | null>;
   /** Told when the folder changes; the Git store follows it. */
   folderChanged(folder: string | null): Promise<void>;
 }
@@ -41,7 +41,9 @@ export class Workspace implements SessionWorkspace {
   async openFolder(): Promise<void> {
     let choice: string | null;
     try {
-      choice = firstPath(await this.#deps.folderPicker({ title: '选择文件夹' }));
+      // The chooser starts where the user worked last, not in its list of recent places.
+      const defaultPath = this.folder ?? this.lastDirectory;
+      choice = firstPath(await this.#deps.folderPicker({ title: '选择文件夹', defaultPath }));
     } catch (error) {
       this.#deps.notices.error(errorText(error));
       return;

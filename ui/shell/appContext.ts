@@ -7,6 +7,7 @@ import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
+import type { FileTree } from './FileTree.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
@@ -16,8 +17,12 @@ import type { WindowTitle } from './WindowTitle.svelte';
 import type { Workspace } from './Workspace.svelte';
 
 export interface FrameSettings {
-  readonly value: { editor: { focusMode: boolean; fontSize: number } };
-  update(patch: { editor?: { focusMode?: boolean } }): Promise<void>;
+  readonly value: {
+    editor: { focusMode: boolean; fontSize: number };
+    recentFiles: string[];
+    sidebar: { visible: boolean; width: number };
+  };
+  update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean; width?: number } }): Promise<void>;
 }
 
 export interface CacheStatsRecord {
@@ -37,6 +42,8 @@ export interface AppServices {
   notices: Notices;
   workspace: Workspace;
   git: GitStore;
+  /** The workspace folder's tree in the sidebar. */
+  tree: FileTree;
   title: WindowTitle;
   controller: EditorController;
   settings: FrameSettings;

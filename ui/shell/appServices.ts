@@ -20,6 +20,7 @@ import { createDiagramPipeline, pageDiagramHost, renderServices } from '../rende
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
+import { FileTree } from './FileTree.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
@@ -102,6 +103,11 @@ export function createAppServices(): AppServices {
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
   let session: DocumentSession | null = null;
+  const tree = new FileTree({
+    listDir: commands.listDir,
+    notices,
+    openFile: (path) => session?.open(path) ?? Promise.resolve(),
+  });
   const git = new GitStore({
     host: pageGitHost(),
     notices,
@@ -111,7 +117,10 @@ export function createAppServices(): AppServices {
     settings,
     notices,
     folderPicker: (options) => shell.pickFolder(options),
-    folderChanged: (folder) => git.folderChanged(folder),
+    folderChanged: async (folder) => {
+      // The tree's first listing and the Git query run side by side.
+      await Promise.all([tree.folderOpened(folder), git.folderChanged(folder)]);
+    },
   });
   session = new DocumentSession({
     host: pageSessionHost(),
@@ -150,6 +159,7 @@ export function createAppServices(): AppServices {
     notices,
     workspace,
     git,
+    tree,
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,

@@ -2,6 +2,7 @@
 
 export type ThemeSetting = 'light' | 'dark' | 'system';
 import type { MermaidTheme } from '../render/diagramTypes';
+import { SIDEBAR_WIDTH } from './sidebarWidth';
 
 export type { MermaidTheme };
 export type DeleteIntentMode = 'always' | 'structural-only' | 'off';
@@ -16,6 +17,8 @@ export interface Settings {
   mermaidSidecarPath: string | null;
   imageAssetDir: string;
   editor: { fontSize: number; focusMode: boolean };
+  /** The sidebar column: shown or collapsed, and its width in CSS pixels. */
+  sidebar: { visible: boolean; width: number };
   deleteIntent: {
     structures: string[];
     mode: DeleteIntentMode;
@@ -44,6 +47,7 @@ const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   mermaidSidecarPath: null,
   imageAssetDir: 'assets',
   editor: { fontSize: 16, focusMode: false },
+  sidebar: { visible: true, width: SIDEBAR_WIDTH.initial },
   deleteIntent: {
     structures: ['table', 'image', 'mermaid', 'listItem', 'codeBlock'],
     mode: 'always',

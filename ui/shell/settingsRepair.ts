@@ -1,6 +1,7 @@
 // Whatever a settings file holds, the record built from it is complete and
 // valid: missing, mistyped and out-of-range values take their defaults or are
 // clamped, and unknown keys are dropped.
+import { SIDEBAR_WIDTH } from './sidebarWidth';
 import { defaultSettings, type DeleteIntentMode, type MermaidTheme, type Settings, type ThemeSetting } from './settingsRecord';
 
 type Plain = Record<string, unknown>;
@@ -64,6 +65,7 @@ export function repairSettings(raw: unknown): Settings {
   const autosave = group(v.autosave);
   const render = group(v.render);
   const editor = group(v.editor);
+  const sidebar = group(v.sidebar);
   const deleteIntent = group(v.deleteIntent);
   const exportGroup = group(v.export);
   return {
@@ -85,6 +87,10 @@ export function repairSettings(raw: unknown): Settings {
     editor: {
       fontSize: integerIn(editor.fontSize, 11, 28, d.editor.fontSize),
       focusMode: bool(editor.focusMode, d.editor.focusMode),
+    },
+    sidebar: {
+      visible: bool(sidebar.visible, d.sidebar.visible),
+      width: integerIn(sidebar.width, SIDEBAR_WIDTH.min, SIDEBAR_WIDTH.max, d.sidebar.width),
     },
     deleteIntent: {
       structures: strings(deleteIntent.structures, d.deleteIntent.structures),
