@@ -1,5 +1,6 @@
 import { describe, expect, it } from 'vitest';
 import { makeWorld, useWorldClock } from './testing/pageWorld';
+import { Workspace } from './Workspace.svelte';
 
 useWorldClock();
 
@@ -34,5 +35,19 @@ describe('Workspace', () => {
     await w.workspace.setFolder(null);
     expect(w.git.status).toBeNull();
     expect(w.git.polling).toBe(false);
+  });
+
+  it('starts the folder chooser in the open folder, else in the last folder worked in', async () => {
+    const asked: unknown[] = [];
+    const value = { lastDirectory: '/notes' as string | null, recentFiles: [] as string[] };
+    const workspace = new Workspace({
+      settings: { value, update: async (patch) => void Object.assign(value, patch) },
+      notices: { info: () => {}, error: () => {} },
+      folderPicker: async (options) => (asked.push(options.defaultPath), '/repo'),
+      folderChanged: async () => {},
+    });
+    await workspace.openFolder();
+    await workspace.openFolder();
+    expect(asked).toEqual(['/notes', '/repo']);
   });
 });
