@@ -85,10 +85,10 @@ describe('the sidebar', () => {
   it('marks changed files with their Git letter and shows an empty folder as empty', async () => {
     const page = draw(Sidebar, { listing: { '/w': [entry('/w/docs', true), entry('/w/a.md', false)] } });
     await page.tree.folderOpened('/w');
-    page.git.status = { branch: 'main', upstream: null, ahead: 0, behind: 0, changes: [{ path: 'a.md', status: 'M', staged: false }] };
+    page.git.status = { branch: 'main', upstream: null, ahead: 0, behind: 0, changes: [{ path: 'a.md', status: 'M', staged: false }, { path: 'w/docs', status: '??', staged: false }] };
     flushSync();
     const [docs, file] = page.all('tree-row');
-    expect(docs.dataset.git).toBeUndefined();
+    expect(docs.dataset.git).toBe('新');
     expect(file.dataset.git).toBe('改');
     expect(file.querySelector('[title="Git 变更：改"]')).not.toBeNull();
 
