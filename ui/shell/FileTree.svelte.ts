@@ -51,6 +51,8 @@ export class FileTree {
   version = $state(0);
 
   readonly #cache = new Map<string, DirEntry[]>();
+  /** The listings a refresh is reading again, shown until their new ones arrive so the view does not jump. */
+  readonly #stale = new Map<string, DirEntry[]>();
   readonly #expanded = new SvelteSet<string>();
   readonly #listing = new SvelteSet<string>();
   readonly #failed = new SvelteMap<string, string>();
@@ -79,12 +81,9 @@ export class FileTree {
     return this.root !== null && this.#cache.has(this.root);
   }
 
-  isListing(path: string): boolean {
-    return this.#listing.has(path);
-  }
-
   /** A new workspace folder: it is expanded and listed. */
   async folderOpened(folder: string | null): Promise<void> {
+    this.#stale.clear();
     this.root = folder;
     this.selected = null;
     if (folder === null) return;
@@ -99,9 +98,11 @@ export class FileTree {
     try {
       const entries = await this.#deps.listDir(path);
       this.#cache.set(path, foldersFirst(entries));
+      this.#stale.delete(path);
       this.version += 1;
     } catch (failure) {
       const message = errorText(failure);
+      this.#stale.delete(path);
       this.#failed.set(path, message);
       this.#expanded.delete(path);
       this.#deps.notices.error(`读取目录失败：${message}`);
@@ -127,11 +128,14 @@ export class FileTree {
    */
   async refresh(): Promise<void> {
     if (this.root === null) return;
+    for (const [path, entries] of this.#cache) this.#stale.set(path, entries);
     this.#cache.clear();
     this.#failed.clear();
     this.version += 1;
     this.#expanded.add(this.root);
     await Promise.all([...this.#expanded].map((path) => this.list(path)));
+    this.#stale.clear();
+    this.version += 1;
   }
 
   /** What a click or Enter on a row does: a directory toggles, a file opens if the editor can take it. */
@@ -188,7 +192,7 @@ export class FileTree {
   }
 
   #appendRows(directory: string, depth: number, rows: TreeRow[]): void {
-    const entries = this.#cache.get(directory);
+    const entries = this.#cache.get(directory) ?? this.#stale.get(directory);
     if (!entries) return;
     for (const entry of entries) {
       const expanded = entry.isDir && this.#expanded.has(entry.path);

@@ -95,7 +95,7 @@ describe('FileTree', () => {
     expect(listed.filter((path) => path === '/w/docs')).toHaveLength(2);
   });
 
-  it('refresh reads the folder and every expanded directory again, even under a collapsed parent', async () => {
+  it('refresh reads the folder and every expanded directory again, even under a collapsed parent, showing the old rows meanwhile', async () => {
     const listing: Record<string, DirEntry[]> = { ...WORK };
     const { tree, listed } = makeTree(listing);
     await tree.folderOpened('/w');
@@ -104,9 +104,11 @@ describe('FileTree', () => {
     await tree.toggle('/w/docs');
     listing['/w'] = [...WORK['/w'], file('/w/new.md')];
     listed.length = 0;
-    await tree.refresh();
+    const refreshed = tree.refresh();
+    expect(shown(tree)).toEqual(['docs/', 'Zeta/', 'B.md', 'a.md']);
+    await refreshed;
     expect(listed.sort()).toEqual(['/w', '/w/docs/inner']);
-    expect(shown(tree)).toContain('new.md');
+    expect(shown(tree)).toEqual(['docs/', 'Zeta/', 'B.md', 'a.md', 'new.md']);
   });
 
   it.each([
