@@ -7,6 +7,7 @@ import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
+import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
@@ -37,6 +38,8 @@ export interface AppServices {
   notices: Notices;
   workspace: Workspace;
   git: GitStore;
+  /** What the Git panel keeps between openings. */
+  gitPanel: GitPanelState;
   title: WindowTitle;
   controller: EditorController;
   settings: FrameSettings;

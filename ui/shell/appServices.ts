@@ -20,6 +20,7 @@ import { createDiagramPipeline, pageDiagramHost, renderServices } from '../rende
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
+import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
@@ -150,6 +151,7 @@ export function createAppServices(): AppServices {
     notices,
     workspace,
     git,
+    gitPanel: new GitPanelState(git, notices),
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,
