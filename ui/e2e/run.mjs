@@ -4,6 +4,7 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
+import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
@@ -17,6 +18,7 @@ const suites = [
   journeyCases(),
   diagramCases(),
   pictureCases(),
+  gitPanelCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),
