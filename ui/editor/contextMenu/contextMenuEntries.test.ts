@@ -302,6 +302,17 @@ describe('what the entries do', () => {
     expect(controller.getMarkdown()).toBe('Three.\n');
   });
 
+  test.each<[string, string, string, string]>([
+    ['one line into a paragraph', 'Text.\n', 'one line', 'Tone lineext.\n'],
+    ['lines into a paragraph, the ends joining its text', 'Text.\n', 'a\nb\r\nc', 'Ta\n\nb\n\ncext.\n'],
+    ['lines into code, as they are', '```\nxy\n```\n', 'a\nb', '```\nxa\nby\n```\n'],
+  ])('pasting %s', async (_name, markdown, clipboard, expected) => {
+    const { editor, controller } = load(markdown);
+    placeCursor(editor, 2);
+    await entry(buildContextMenuItems(editor, at(editor.view.dom.firstElementChild!), fakeServices(clipboard).services), 'text-paste').run();
+    expect(controller.getMarkdown()).toBe(expected);
+  });
+
   it('pasting an empty clipboard changes nothing', async () => {
     const { editor, controller } = load('Text.\n');
     placeCursor(editor, 2);

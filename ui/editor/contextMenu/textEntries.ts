@@ -1,6 +1,8 @@
 // The menu over ordinary text: cut, copy, paste and select all, through the
 // window's clipboard.
 import type { Editor } from '@tiptap/core';
+import { Fragment, Slice } from '@tiptap/pm/model';
+import type { EditorState } from '@tiptap/pm/state';
 import { markInternal } from '../internalChange';
 import type { ContextMenuItem, ContextMenuServices } from './contextMenuItem';
 import { documentText } from './documentText';
@@ -14,12 +16,26 @@ async function cut(editor: Editor, services: ContextMenuServices): Promise<void>
   editor.view.dispatch(markInternal(editor.state.tr.setSelection(selection).deleteSelection().scrollIntoView()));
 }
 
+/**
+ * Clipboard text as the editor takes it: one paragraph per line, the first
+ * and last joining the text around the selection; in code, the text itself.
+ * Never read as markup.
+ */
+export function plainTextSlice(state: EditorState, text: string): Slice {
+  const { schema, selection } = state;
+  if (selection.$from.parent.type.spec.code) return new Slice(Fragment.from(schema.text(text)), 0, 0);
+  const lines = text.split(/\r\n?|\n/);
+  const paragraphs = lines.map((line) => schema.nodes.paragraph.create(null, line === '' ? null : schema.text(line)));
+  return new Slice(Fragment.from(paragraphs), 1, 1);
+}
+
 async function paste(editor: Editor, services: ContextMenuServices): Promise<void> {
   const text = await services.readClipboardText();
   if (text === '') return;
   editor.commands.focus();
-  // Inserted as the text it is, as a key press would paste it: never read as markup.
-  editor.view.pasteText(text);
+  const { state } = editor;
+  const tr = state.tr.replaceSelection(plainTextSlice(state, text)).setMeta('paste', true).setMeta('uiEvent', 'paste');
+  editor.view.dispatch(tr.scrollIntoView());
 }
 
 /** The text entries; `afterRestore` puts a separator before the first. */
