@@ -138,7 +138,7 @@ export function contextMenuCases() {
     async before() {},
     async after() {},
     cases: {
-      async 'right-clicks on a link, a diagram, a picture, a formula, a table cell and plain text show their entries'() {
+      async 'right-clicks on a link, a diagram, a picture, a formula, a table cell and plain text show their entries, which copy, zoom, edit and delete'() {
         const home = isolatedHome();
         writePng(path.join(home.work, 'pics', 'pic.png'), 120, 60);
         const text = [
@@ -150,28 +150,55 @@ export function contextMenuCases() {
           'Plain words here.',
           LAST,
         ].join('\n\n') + '\n';
-        await withMenuDocument({ text, home }, async ({ driver }) => {
+        await withMenuDocument({ text, home }, async ({ driver, file }) => {
           await waitFor(
             async () => driver.executeScript(`return !!document.querySelector('${PROSE} [data-testid="image-block-img"]')?.naturalWidth;`),
             { what: 'the picture shown' },
           );
+          // Each menu either runs its copy entry (read back from the system clipboard) or is left with Escape.
           const targets = [
-            ['a link', By.css(`${PROSE} a`), LINK],
-            ['a diagram', By.css(`${PROSE} [data-testid="mermaid-block"]`), DIAGRAM],
-            ['a picture', By.css(`${PROSE} [data-testid="image-block-img"]`), IMAGE],
-            ['a formula', By.css(`${PROSE} [data-testid="math-inline"]`), FORMULA],
-            ['a table cell', By.css(`${PROSE} td`), TABLE],
-            ['plain text', By.xpath(`//*[contains(@class, 'qv-prose')]//p[text()="Plain words here."]`), TEXT],
+            ['a link', By.css(`${PROSE} a`), LINK, 'link-copy', 'https://example.com/page'],
+            ['a diagram', By.css(`${PROSE} [data-testid="mermaid-block"]`), DIAGRAM, 'diagram-copy', 'graph TD\n  A --> B'],
+            ['a picture', By.css(`${PROSE} [data-testid="image-block-img"]`), IMAGE, 'image-copy-alt', 'A picture'],
+            ['a formula', By.css(`${PROSE} [data-testid="math-inline"]`), FORMULA, 'math-copy', 'a^2+b^2'],
+            ['a table cell', By.css(`${PROSE} td`), TABLE, null, null],
+            ['plain text', By.xpath(`//*[contains(@class, 'qv-prose')]//p[text()="Plain words here."]`), TEXT, null, null],
           ];
-          for (const [what, selector, expected] of targets) {
+          for (const [what, selector, expected, copyEntry, copied] of targets) {
             const element = await driver.findElement(selector);
             await driver.executeScript('arguments[0].scrollIntoView({ block: "center" });', element);
             const entries = await rightClickElement(driver, home, element, `over ${what}`);
             assert.deepEqual(entries.map((entry) => entry.id), expected, what);
-            await driver.actions().sendKeys(Key.ESCAPE).perform();
-            await waitForNoMenu(driver);
+            if (copyEntry) {
+              await chooseEntry(driver, copyEntry);
+              await waitFor(() => systemClipboard() === copied, { what: `the copy over ${what} on the system clipboard` });
+            } else {
+              await driver.actions().sendKeys(Key.ESCAPE).perform();
+              await waitForNoMenu(driver);
+            }
             assert.equal(await editorHasFocus(driver), true, `the editor has the keyboard back after ${what}`);
           }
+
+          const shown = (testId) => driver.findElements(By.css(`[data-testid="${testId}"]`)).then((found) => found.length > 0);
+          await rightClickElement(driver, home, await driver.findElement(By.css(`${PROSE} [data-testid="image-block-img"]`)), 'over the picture again');
+          await chooseEntry(driver, 'image-zoom');
+          await waitFor(() => shown('image-lightbox'), { what: 'the picture viewer' });
+          await driver.actions().sendKeys(Key.ESCAPE).perform();
+          await waitFor(async () => !(await shown('image-lightbox')), { what: 'the picture viewer closed' });
+
+          await rightClickElement(driver, home, await driver.findElement(By.css(`${PROSE} [data-testid="math-inline"]`)), 'over the formula again');
+          await chooseEntry(driver, 'math-edit');
+          await waitFor(() => shown('math-inline-source'), { what: 'the formula source field' });
+          await driver.actions().sendKeys(Key.ESCAPE).perform();
+          await waitFor(async () => !(await shown('math-inline-source')), { what: 'the formula source field closed' });
+
+          // Deleting the diagram from its menu takes that block alone out of the file.
+          await rightClickElement(driver, home, await driver.findElement(By.css(`${PROSE} [data-testid="mermaid-block"]`)), 'over the diagram again');
+          await chooseEntry(driver, 'diagram-delete');
+          await waitFor(async () => (await driver.findElements(By.css(`${PROSE} [data-testid="mermaid-block"]`))).length === 0, {
+            what: 'the diagram gone',
+          });
+          assert.equal(await saveAndRead(driver, file), text.replace('```mermaid\ngraph TD\n  A --> B\n```\n\n', ''));
         });
       },
 
