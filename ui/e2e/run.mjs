@@ -3,6 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { contextMenuCases } from './contextMenu.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
 import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
@@ -19,6 +20,7 @@ const suites = [
   diagramCases(),
   pictureCases(),
   gitPanelCases(),
+  contextMenuCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),

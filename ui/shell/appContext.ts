@@ -6,6 +6,7 @@ import type { ActionContext } from '../actions/actionContext';
 import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
+import type { ContextMenu } from './ContextMenu.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
 import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
@@ -46,6 +47,8 @@ export interface AppServices {
   panels: UiPanels;
   /** The full-window picture viewer. */
   lightbox: Lightbox;
+  /** The editor's context menu while it is open. */
+  contextMenu: ContextMenu;
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
   host: FrameHost;

@@ -19,6 +19,7 @@ import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
+import { ContextMenu } from './ContextMenu.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
@@ -99,6 +100,7 @@ export function createAppServices(): AppServices {
   const notices = new Notices();
   const panels = new UiPanels();
   const lightbox = new Lightbox();
+  const contextMenu = new ContextMenu();
   // The three stores follow one another: Git follows the folder and the
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
@@ -157,6 +159,7 @@ export function createAppServices(): AppServices {
     settings,
     panels,
     lightbox,
+    contextMenu,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
@@ -170,6 +173,12 @@ export function createAppServices(): AppServices {
       },
       pictures: pagePictureHost(session, settings, notices),
       host: { openUrl: (href) => shell.openUrl(href) },
+      menu: {
+        open: (x, y, items) => contextMenu.open(x, y, items),
+        readClipboardText: () => shell.readClipboardText(),
+        writeClipboardText: (text) => shell.writeClipboardText(text),
+        reportError: (message) => notices.error(message),
+      },
       documentFolder: () => openSession.directory,
       render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
