@@ -7,6 +7,7 @@ import { IMAGE_PREVIEW_REFUSAL } from '../host/preview';
 import type { FileDrop } from '../host/shellServices';
 import type { Unlisten } from '../host/transport';
 import { renderServices, type RenderServices } from '../render';
+import type { DeleteIntentHost } from './deleteIntent/deleteConflict';
 import type { EditorCommand } from './editorCommand';
 import type { LinkAtSelection } from './selectionLink';
 
@@ -75,6 +76,8 @@ export interface EditorEnvironment {
   keyBindings: readonly EditorKeyBinding[];
   /** Node views by node name, drawn instead of the node's HTML form. */
   nodeViews: Readonly<Record<string, NodeViewRenderer>>;
+  /** Where the delete guard asks about refused changes; null lets every change through. */
+  deleteIntent: DeleteIntentHost | null;
 }
 
 export const NO_URL_OPENER = '没有可用的系统打开方式';
@@ -90,6 +93,7 @@ export function editorEnvironment(parts: Partial<EditorEnvironment> = {}): Edito
     render: renderServices,
     keyBindings: [],
     nodeViews: {},
+    deleteIntent: null,
     ...parts,
   };
 }

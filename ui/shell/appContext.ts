@@ -6,6 +6,7 @@ import type { ActionContext } from '../actions/actionContext';
 import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
+import type { DeleteIntentController } from './DeleteIntentController.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
@@ -43,6 +44,8 @@ export interface AppServices {
   panels: UiPanels;
   /** The full-window picture viewer. */
   lightbox: Lightbox;
+  /** The delete guard's question, answers and notice. */
+  deleteIntent: DeleteIntentController;
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
   host: FrameHost;

@@ -19,6 +19,7 @@ import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
+import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
@@ -89,6 +90,7 @@ export function createAppServices(): AppServices {
   const notices = new Notices();
   const panels = new UiPanels();
   const lightbox = new Lightbox();
+  const deleteIntent = new DeleteIntentController({ settings, editor: () => controller.editor });
   // The three stores follow one another: Git follows the folder and the
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
@@ -146,6 +148,7 @@ export function createAppServices(): AppServices {
     settings,
     panels,
     lightbox,
+    deleteIntent,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
@@ -169,6 +172,7 @@ export function createAppServices(): AppServices {
         image: imageBlockView({ imageUrl, openImage: (src, alt) => lightbox.open(src, alt) }),
         imageInline: imageInlineView(imageUrl),
       },
+      deleteIntent: deleteIntent.host(),
     }),
     counter: new DocumentCounter(documentWorker),
   };
@@ -186,6 +190,7 @@ export function startAppServices(services: AppServices): () => void {
     services.title.stop();
     services.git.stop();
     services.notices.stop();
+    services.deleteIntent.stop();
     services.counter.dispose();
   };
 }

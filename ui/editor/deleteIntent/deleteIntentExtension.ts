@@ -1,0 +1,64 @@
+// The delete guard inside the editor: every change that would remove a
+// guarded structure is refused and handed to the page as a question.
+import { Extension } from '@tiptap/core';
+import { Plugin } from '@tiptap/pm/state';
+import type { DeleteIntentHost } from './deleteConflict';
+import { deleteIntentKey, highlightOf, nextHighlight } from './deleteHighlight';
+import { DecorationSet } from '@tiptap/pm/view';
+import { examineChange } from './examineChange';
+import { RecentKey } from './recentKey';
+
+export interface DeleteIntentOptions {
+  /** Where refused changes are asked about; without one every change goes through. */
+  host: DeleteIntentHost | null;
+  now: () => number;
+}
+
+export const DeleteIntent = Extension.create<DeleteIntentOptions>({
+  name: 'deleteIntent',
+
+  addOptions() {
+    return { host: null, now: Date.now };
+  },
+
+  addProseMirrorPlugins() {
+    const { host, now } = this.options;
+    const recentKey = new RecentKey(now);
+    return [
+      new Plugin<DecorationSet>({
+        key: deleteIntentKey,
+        state: {
+          init: () => DecorationSet.empty,
+          apply: (tr, previous) => nextHighlight(tr, previous),
+        },
+        filterTransaction(tr, state) {
+          try {
+            const conflict = examineChange(tr, state, recentKey, host);
+            if (!conflict) return true;
+            host?.present(conflict);
+            return false;
+          } catch (error) {
+            // Better to drop one change than to let a structure go unasked.
+            console.error('[quirevale] delete guard: the change could not be examined and was not applied', error);
+            return false;
+          }
+        },
+        props: {
+          decorations: (state) => highlightOf(state),
+          handleKeyDown(view, event) {
+            if (!view.composing) recentKey.record(event);
+            return false;
+          },
+        },
+        view(view) {
+          // Seen before any key handler of the editor acts on it.
+          const record = (event: KeyboardEvent) => {
+            if (!view.composing) recentKey.record(event);
+          };
+          view.dom.addEventListener('keydown', record, true);
+          return { destroy: () => view.dom.removeEventListener('keydown', record, true) };
+        },
+      }),
+    ];
+  },
+});
