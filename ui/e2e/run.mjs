@@ -3,6 +3,7 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
@@ -17,6 +18,7 @@ const suites = [
   journeyCases(),
   diagramCases(),
   pictureCases(),
+  deleteGuardCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),

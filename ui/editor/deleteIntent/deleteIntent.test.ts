@@ -113,6 +113,16 @@ describe('which deletions are asked about', () => {
     expect(g.presented).toEqual([]);
   });
 
+  test('Enter before a diagram passes, with what other plugins append to it', () => {
+    const g = guardedEditor('Intro.\n\nAfter.\n\n```mermaid\ngraph TD\n```\n', made);
+    const after = nodeRange(g.editor, 'paragraph', 1);
+    selectRange(g.editor, after.from + 1, after.from + 1);
+    press(g.editor, 'Enter');
+    expect(g.presented).toEqual([]);
+    expect(() => nodeRange(g.editor, 'mermaid')).not.toThrow();
+    expect(g.controller.getMarkdown()).toContain('```mermaid\ngraph TD\n```');
+  });
+
   test('typing over a selection in plain text and deleting a letter after Backspace pass', () => {
     const g = guardedEditor(`hello world\n\n${TABLE}\n`, made);
     selectRange(g.editor, 1, 6);

@@ -4,7 +4,7 @@ import { Extension } from '@tiptap/core';
 import { Plugin } from '@tiptap/pm/state';
 import type { DeleteIntentHost } from './deleteConflict';
 import { deleteIntentKey, highlightOf, nextHighlight } from './deleteHighlight';
-import { DecorationSet } from '@tiptap/pm/view';
+import { DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { examineChange } from './examineChange';
 import { RecentKey } from './recentKey';
 
@@ -24,6 +24,7 @@ export const DeleteIntent = Extension.create<DeleteIntentOptions>({
   addProseMirrorPlugins() {
     const { host, now } = this.options;
     const recentKey = new RecentKey(now);
+    let editorView: EditorView | null = null;
     return [
       new Plugin<DecorationSet>({
         key: deleteIntentKey,
@@ -32,6 +33,11 @@ export const DeleteIntent = Extension.create<DeleteIntentOptions>({
           apply: (tr, previous) => nextHighlight(tr, previous),
         },
         filterTransaction(tr, state) {
+          // A transaction another plugin appends is filtered against the state
+          // the user's change produced, before it is marked as appended: such
+          // follow-ups (clearing a split block's source, fixing a table) are
+          // the program's own and were never asked for by a key.
+          if (editorView && state !== editorView.state) return true;
           try {
             const conflict = examineChange(tr, state, recentKey, host);
             if (!conflict) return true;
@@ -51,12 +57,18 @@ export const DeleteIntent = Extension.create<DeleteIntentOptions>({
           },
         },
         view(view) {
+          editorView = view;
           // Seen before any key handler of the editor acts on it.
           const record = (event: KeyboardEvent) => {
             if (!view.composing) recentKey.record(event);
           };
           view.dom.addEventListener('keydown', record, true);
-          return { destroy: () => view.dom.removeEventListener('keydown', record, true) };
+          return {
+            destroy: () => {
+              view.dom.removeEventListener('keydown', record, true);
+              editorView = null;
+            },
+          };
         },
       }),
     ];

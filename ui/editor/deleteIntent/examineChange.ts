@@ -10,9 +10,9 @@ import { hitsBesideBlankDeletions, hitsInsideDeletions, replacesWholeDocument } 
 import { STRUCTURAL_TYPES } from './guardedTypes';
 import type { RecentKey } from './recentKey';
 
-/** Changes the program makes for itself: drawing far blocks, later parts of a reading, appended fixes. */
+/** Changes the program makes for itself: drawing far blocks, later parts of a reading. */
 function isProgramChange(tr: Transaction): boolean {
-  return tr.getMeta(DRAWING_META) === true || tr.getMeta('appendedTransaction') !== undefined;
+  return tr.getMeta(DRAWING_META) === true;
 }
 
 // A file load replaces the whole document without an update event. Refusing
