@@ -1,10 +1,12 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import { redo, undo } from '@tiptap/pm/history';
 import { cursorInEmptyParagraph, guardedEditor, nodeRange, press, selectNode, selectRange } from '../testing/guardKit';
 import { typeText } from '../testing/editorKit';
 import { markInternal } from '../internalChange';
+import { TextSelection, type Transaction } from '@tiptap/pm/state';
+import { liftListItem } from '@tiptap/pm/schema-list';
 import type { DeleteIntentSettings } from './deleteConflict';
 
 const made: Editor[] = [];
@@ -61,6 +63,31 @@ describe('which deletions are asked about', () => {
     typeText(g.editor, 'x');
     expect(g.editor.getJSON()).toEqual(before);
     expect(g.presented.map((c) => c.scene)).toEqual(['image-backspace']);
+  });
+
+  test('cutting a selected picture is refused and asked about', () => {
+    const g = guardedEditor('before\n\n![cat](cat.png)\n\nafter\n', made);
+    selectNode(g.editor, nodeRange(g.editor, 'image').from);
+    const cut = new Event('cut', { bubbles: true, cancelable: true });
+    const clipboard = new Map<string, string>();
+    Object.defineProperty(cut, 'clipboardData', {
+      value: { clearData: () => clipboard.clear(), setData: (k: string, v: string) => clipboard.set(k, v), getData: (k: string) => clipboard.get(k) ?? '' },
+    });
+    g.editor.view.dom.dispatchEvent(cut);
+    expect(g.presented.map((c) => c.scene)).toEqual(['image-backspace']);
+    expect(() => nodeRange(g.editor, 'image')).not.toThrow();
+  });
+
+  test('dragging a table elsewhere (its removal and its insertion in one change) is asked about', () => {
+    const g = guardedEditor(`${TABLE}\n\nmiddle\n\nend\n`, made);
+    const table = nodeRange(g.editor, 'table');
+    const node = g.editor.state.doc.nodeAt(table.from)!;
+    const tr = g.editor.state.tr.delete(table.from, table.to);
+    tr.insert(tr.doc.content.size, node).setMeta('uiEvent', 'drop');
+    const before = g.editor.state.doc;
+    g.editor.view.dispatch(tr);
+    expect(g.presented.map((c) => c.ranges[0])).toEqual([{ nodeType: 'table', ...table }]);
+    expect(g.editor.state.doc.eq(before)).toBe(true);
   });
 
   test('select-all and Backspace over a diagram and a table asks about the table first', () => {
@@ -121,6 +148,40 @@ describe('which deletions are asked about', () => {
     expect(g.presented).toEqual([]);
     expect(() => nodeRange(g.editor, 'mermaid')).not.toThrow();
     expect(g.controller.getMarkdown()).toContain('```mermaid\ngraph TD\n```');
+  });
+
+  test.each([
+    ['a diagram\'s attributes rewritten in place', 'a\n\n```mermaid\ngraph TD\n```\n\nb\n', 'mermaid', (g: Editor, pos: number) =>
+      g.state.tr.setNodeMarkup(pos, undefined, { ...g.state.doc.nodeAt(pos)!.attrs, code: 'graph LR' })],
+    ['a code block\'s language changed', 'a\n\n```js\nx\n```\n\nb\n', 'codeBlock', (g: Editor, pos: number) =>
+      g.state.tr.setNodeMarkup(pos, undefined, { ...g.state.doc.nodeAt(pos)!.attrs, language: 'ts' })],
+    ['a code block turned into a paragraph', 'a\n\n```js\nx\n```\n\nb\n', 'codeBlock', (g: Editor, pos: number) =>
+      g.state.tr.setBlockType(pos + 1, pos + 1, g.schema.nodes.paragraph)],
+    ['a list item lifted out of its list', 'a\n\n- one\n- two\n', 'listItem', (g: Editor, pos: number) => {
+      let lifted: Transaction | null = null;
+      const state = g.state.apply(g.state.tr.setSelection(TextSelection.create(g.state.doc, pos + 2)));
+      liftListItem(g.schema.nodes.listItem)(state, (tr) => (lifted = tr));
+      return lifted!;
+    }],
+  ])('%s passes', (_name, markdown, type, change) => {
+    const g = guardedEditor(markdown, made);
+    const { from } = nodeRange(g.editor, type);
+    const before = g.editor.state.doc;
+    g.editor.view.dispatch(change(g.editor, from));
+    expect(g.presented).toEqual([]);
+    expect(g.editor.state.doc.eq(before)).toBe(false);
+  });
+
+  test('a change whose examination fails is not applied, and the failure is logged', () => {
+    const errors = vi.spyOn(console, 'error').mockImplementation(() => {});
+    const host = { settings: () => { throw new Error('broken settings'); }, present: () => {} };
+    const g = guardedEditor(`${TABLE}\n\nb\n`, made, {}, host);
+    const table = nodeRange(g.editor, 'table');
+    const before = g.editor.state.doc;
+    g.editor.view.dispatch(g.editor.state.tr.delete(table.from, table.to));
+    expect(g.editor.state.doc.eq(before)).toBe(true);
+    expect(errors).toHaveBeenCalledWith(expect.stringContaining('[quirevale] delete guard'), expect.any(Error));
+    errors.mockRestore();
   });
 
   test('typing over a selection in plain text and deleting a letter after Backspace pass', () => {

@@ -3,12 +3,13 @@
 // nothing but a glance at its step maps.
 import type { Node as PMNode } from '@tiptap/pm/model';
 import type { Transaction } from '@tiptap/pm/state';
-import type { Mapping } from '@tiptap/pm/transform';
+import { ReplaceAroundStep, ReplaceStep, type Mapping, type Step } from '@tiptap/pm/transform';
 import type { DeleteHit } from './deleteConflict';
 import { CUT_SENSITIVE_TYPES, GUARDED_TYPES } from './guardedTypes';
 
 /** A range a step replaces, in the document before that step, with that document. */
 interface ReplacedRange {
+  step: Step;
   doc: PMNode;
   start: number;
   end: number;
@@ -24,7 +25,7 @@ function replacedRanges(tr: Transaction): ReplacedRange[] {
     step.getMap().forEach((oldStart, oldEnd) => {
       if (oldEnd <= oldStart) return;
       back ??= tr.mapping.slice(0, index).invert();
-      ranges.push({ doc, start: oldStart, end: oldEnd, back });
+      ranges.push({ step, doc, start: oldStart, end: oldEnd, back });
     });
   });
   return ranges;
@@ -40,6 +41,23 @@ export function replacesWholeDocument(tr: Transaction): boolean {
     });
     return whole;
   });
+}
+
+// Rewriting a node's attributes replaces it by a node of its own type with the
+// same content, or replaces only its edges around the kept content: the
+// structure stays, nothing of it is deleted.
+function rewritesInPlace(range: ReplacedRange, node: PMNode, from: number, to: number): boolean {
+  const { step } = range;
+  if (!(step instanceof ReplaceStep) || range.start !== from || range.end !== to) return false;
+  const { slice } = step;
+  const replacement = slice.content.firstChild;
+  if (slice.openStart !== 0 || slice.openEnd !== 0 || slice.content.childCount !== 1 || !replacement) return false;
+  return replacement.type === node.type && replacement.content.eq(node.content);
+}
+
+/** Steps that keep the content between their edges: wrapping, lifting, changing a block's type or attributes. */
+function keepsContent(range: ReplacedRange): boolean {
+  return range.step instanceof ReplaceAroundStep;
 }
 
 /** Hits of later steps are given in the document the transaction started from; lost ones are dropped. */
@@ -81,8 +99,9 @@ export function hitsInsideDeletions(tr: Transaction, selectionEmpty: boolean): D
       if (!GUARDED_TYPES.has(nodeType)) return true;
       const to = from + node.nodeSize;
       const hit = { nodeType, from, to };
-      if (start <= from && to <= end) contained.add(mappedBack(range, hit, original));
-      else if (CUT_SENSITIVE_TYPES.has(nodeType) && crossesOneEdge(start, end, from, to)) {
+      if (start <= from && to <= end) {
+        if (!rewritesInPlace(range, node, from, to)) contained.add(mappedBack(range, hit, original));
+      } else if (!keepsContent(range) && CUT_SENSITIVE_TYPES.has(nodeType) && crossesOneEdge(start, end, from, to)) {
         cut.add(mappedBack(range, hit, original));
       }
       return true;
@@ -114,7 +133,7 @@ export function hitsBesideBlankDeletions(tr: Transaction): DeleteHit[] {
   const original = tr.before;
   for (const range of replacedRanges(tr)) {
     const { doc, start, end } = range;
-    if (!onlyBlankParagraphs(doc, start, end)) continue;
+    if (keepsContent(range) || !onlyBlankParagraphs(doc, start, end)) continue;
     const before = doc.resolve(start).nodeBefore;
     if (before && GUARDED_TYPES.has(before.type.name)) {
       const hit = { nodeType: before.type.name, from: start - before.nodeSize, to: start, direction: 'backspace' as const };
