@@ -196,6 +196,28 @@ export function deleteGuardCases() {
         });
       },
 
+      async 'typing over a selected picture and cutting it ask first; the picture stays'() {
+        const text = doc('Intro.', PICTURE, 'After picture.', 'The end.');
+        await withGuard(text, async ({ driver }) => {
+          const pictures = () => driver.executeScript(`return document.querySelectorAll('${PROSE} [data-testid="image-block"]').length`);
+          // From the start of the line below, the arrow up selects the picture.
+          await clickInto(driver, 'After picture.');
+          await driver.actions().sendKeys(Key.HOME, Key.ARROW_UP, 'x').perform();
+          await waitForDialog(driver, 'image-backspace');
+          await driver.actions().sendKeys(Key.ESCAPE).perform();
+          await waitForNoDialog(driver);
+          assert.equal(await pictures(), 1);
+          assert.ok(!(await waitForEditorText(driver, 'The end.')).includes('x'), 'the letter is not typed');
+
+          await clickInto(driver, 'After picture.');
+          await driver.actions().sendKeys(Key.HOME, Key.ARROW_UP).perform();
+          await pressCtrl(driver, 'x');
+          await waitForDialog(driver, 'image-backspace');
+          await choose(driver, 'cancel');
+          assert.equal(await pictures(), 1);
+        });
+      },
+
       async 'Delete before a table removes its header row; "仅删空行" keeps the table'() {
         const text = doc('Intro.', TABLE, 'The end.');
         await withGuard(text, async ({ driver, file, original }) => {
