@@ -95,8 +95,8 @@ async function undoRestoresFile(driver, file, original) {
   });
 }
 
-function withGuard(text, body) {
-  return withDocument({ text, settings: SETTINGS, fileName: 'guard.md' }, async (opened) => {
+function withGuard(text, body, settings = SETTINGS) {
+  return withDocument({ text, settings, fileName: 'guard.md' }, async (opened) => {
     await waitForEditorText(opened.driver, 'The end.', 'the document in the editor');
     await body({ ...opened, original: text });
   });
@@ -216,6 +216,24 @@ export function deleteGuardCases() {
           await choose(driver, 'cancel');
           assert.equal(await pictures(), 1);
         });
+      },
+
+      async 'with the guard turned off in the settings, a selected picture is deleted at once'() {
+        const text = doc('Intro.', PICTURE, 'After picture.', 'The end.');
+        const settings = { ...QUIET_SETTINGS, deleteIntent: { mode: 'off' } };
+        await withGuard(
+          text,
+          async ({ driver, file }) => {
+            await clickInto(driver, 'After picture.');
+            await driver.actions().sendKeys(Key.HOME, Key.ARROW_UP, Key.BACK_SPACE).perform();
+            await waitFor(async () => ((await driver.executeScript(`return document.querySelectorAll('${PROSE} [data-testid="image-block"]').length`)) === 0 ? true : null), {
+              what: 'the picture deleted',
+            });
+            assert.equal(await dialogState(driver), null);
+            assert.equal(await save(driver, file), doc('Intro.', 'After picture.', 'The end.'));
+          },
+          settings,
+        );
       },
 
       async 'Delete before a table removes its header row; "仅删空行" keeps the table'() {

@@ -2,9 +2,9 @@
 // guarded structure is refused and handed to the page as a question.
 import { Extension } from '@tiptap/core';
 import { Plugin } from '@tiptap/pm/state';
+import { DecorationSet, type EditorView } from '@tiptap/pm/view';
 import type { DeleteIntentHost } from './deleteConflict';
 import { deleteIntentKey, highlightOf, nextHighlight } from './deleteHighlight';
-import { DecorationSet, type EditorView } from '@tiptap/pm/view';
 import { examineChange } from './examineChange';
 import { RecentKey } from './recentKey';
 
