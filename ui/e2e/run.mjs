@@ -4,6 +4,7 @@ import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
 import { contextMenuCases } from './contextMenu.e2e.mjs';
+import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
 import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
@@ -21,6 +22,7 @@ const suites = [
   pictureCases(),
   gitPanelCases(),
   contextMenuCases(),
+  deleteGuardCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),

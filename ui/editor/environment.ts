@@ -8,6 +8,7 @@ import type { FileDrop } from '../host/shellServices';
 import type { Unlisten } from '../host/transport';
 import { renderServices, type RenderServices } from '../render';
 import type { ContextMenuItem } from './contextMenu/contextMenuItem';
+import type { DeleteIntentHost } from './deleteIntent/deleteConflict';
 import type { EditorCommand } from './editorCommand';
 import type { LinkAtSelection } from './selectionLink';
 
@@ -91,6 +92,8 @@ export interface EditorEnvironment {
   nodeViews: Readonly<Record<string, NodeViewRenderer>>;
   /** The context menu's popup and the clipboard it uses. */
   menu: EditorMenuHost;
+  /** Where the delete guard asks about refused changes; null lets every change through. */
+  deleteIntent: DeleteIntentHost | null;
 }
 
 export const NO_URL_OPENER = '没有可用的系统打开方式';
@@ -112,6 +115,7 @@ export function editorEnvironment(parts: Partial<EditorEnvironment> = {}): Edito
       writeClipboardText: () => Promise.reject(new Error(NO_CLIPBOARD)),
       reportError: () => {},
     },
+    deleteIntent: null,
     ...parts,
   };
 }

@@ -7,6 +7,7 @@ import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
 import type { ContextMenu } from './ContextMenu.svelte';
+import type { DeleteIntentController } from './DeleteIntentController.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
 import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
@@ -49,6 +50,8 @@ export interface AppServices {
   lightbox: Lightbox;
   /** The editor's context menu while it is open. */
   contextMenu: ContextMenu;
+  /** The delete guard's question, answers and notice. */
+  deleteIntent: DeleteIntentController;
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
   host: FrameHost;

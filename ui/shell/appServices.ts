@@ -20,6 +20,7 @@ import { createDiagramPipeline, pageDiagramHost, renderServices } from '../rende
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
 import { ContextMenu } from './ContextMenu.svelte';
+import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
@@ -101,6 +102,7 @@ export function createAppServices(): AppServices {
   const panels = new UiPanels();
   const lightbox = new Lightbox();
   const contextMenu = new ContextMenu();
+  const deleteIntent = new DeleteIntentController({ settings, editor: () => controller.editor });
   // The three stores follow one another: Git follows the folder and the
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
@@ -160,6 +162,7 @@ export function createAppServices(): AppServices {
     panels,
     lightbox,
     contextMenu,
+    deleteIntent,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
@@ -189,6 +192,7 @@ export function createAppServices(): AppServices {
         image: imageBlockView({ imageUrl, openImage: (src, alt) => lightbox.open(src, alt) }),
         imageInline: imageInlineView(imageUrl),
       },
+      deleteIntent: deleteIntent.host(),
     }),
     counter: new DocumentCounter(documentWorker),
   };
@@ -206,6 +210,7 @@ export function startAppServices(services: AppServices): () => void {
     services.title.stop();
     services.git.stop();
     services.notices.stop();
+    services.deleteIntent.stop();
     services.counter.dispose();
   };
 }
