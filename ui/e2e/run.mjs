@@ -3,7 +3,10 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { contextMenuCases } from './contextMenu.e2e.mjs';
+import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
+import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
@@ -18,6 +21,9 @@ const suites = [
   journeyCases(),
   diagramCases(),
   pictureCases(),
+  gitPanelCases(),
+  contextMenuCases(),
+  deleteGuardCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),

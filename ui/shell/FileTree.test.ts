@@ -1,7 +1,7 @@
 import { describe, expect, it } from 'vitest';
 import type { DirEntry, GitChange } from '../host/commands';
 import { canOpenFromTree, FileTree } from './FileTree.svelte';
-import { changeLetter, gitMarkFor } from './gitChangeMark';
+import { gitMarkFor } from './gitChangeMark';
 
 const dir = (path: string): DirEntry => ({
   name: path.slice(path.lastIndexOf('/') + 1),
@@ -157,21 +157,6 @@ describe('FileTree', () => {
 
 describe('Git marks in the tree', () => {
   const change = (path: string, status: string): GitChange => ({ path, status, staged: false });
-
-  it.each([
-    ['??', '新'],
-    ['M', '改'],
-    [' M', '改'],
-    ['A', '加'],
-    ['D', '删'],
-    ['R', '改'],
-    ['C', '复'],
-    ['T', '改'],
-    ['U', '冲'],
-    ['X', '±'],
-  ])('status %j reads %s', (status, letter) => {
-    expect(changeLetter(status)).toBe(letter);
-  });
 
   it('marks a row whose path ends with the change path, whatever the separators; the first match wins', () => {
     const changes = [change('docs/a.md', 'M'), change('a.md', '??')];

@@ -19,8 +19,11 @@ import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
+import { ContextMenu } from './ContextMenu.svelte';
+import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { FileTree } from './FileTree.svelte';
+import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
@@ -99,6 +102,8 @@ export function createAppServices(): AppServices {
   const notices = new Notices();
   const panels = new UiPanels();
   const lightbox = new Lightbox();
+  const contextMenu = new ContextMenu();
+  const deleteIntent = new DeleteIntentController({ settings, editor: () => controller.editor });
   // The three stores follow one another: Git follows the folder and the
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
@@ -160,11 +165,14 @@ export function createAppServices(): AppServices {
     workspace,
     git,
     tree,
+    gitPanel: new GitPanelState(git, notices),
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,
     panels,
     lightbox,
+    contextMenu,
+    deleteIntent,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
@@ -178,6 +186,12 @@ export function createAppServices(): AppServices {
       },
       pictures: pagePictureHost(session, settings, notices),
       host: { openUrl: (href) => shell.openUrl(href) },
+      menu: {
+        open: (x, y, items) => contextMenu.open(x, y, items),
+        readClipboardText: () => shell.readClipboardText(),
+        writeClipboardText: (text) => shell.writeClipboardText(text),
+        reportError: (message) => notices.error(message),
+      },
       documentFolder: () => openSession.directory,
       render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
@@ -188,6 +202,7 @@ export function createAppServices(): AppServices {
         image: imageBlockView({ imageUrl, openImage: (src, alt) => lightbox.open(src, alt) }),
         imageInline: imageInlineView(imageUrl),
       },
+      deleteIntent: deleteIntent.host(),
     }),
     counter: new DocumentCounter(documentWorker),
   };
@@ -205,6 +220,7 @@ export function startAppServices(services: AppServices): () => void {
     services.title.stop();
     services.git.stop();
     services.notices.stop();
+    services.deleteIntent.stop();
     services.counter.dispose();
   };
 }

@@ -1,23 +1,7 @@
-// The one-character letter of a Git change, and which change marks a file
-// shown in the sidebar.
+// Which Git change marks a file or folder shown in the sidebar.
 import type { GitChange } from '../host/commands';
+import { changeLetter } from './gitChanges';
 import { toSlashes } from './paths';
-
-const LETTERS: Readonly<Record<string, string>> = {
-  '?': '新',
-  M: '改',
-  A: '加',
-  D: '删',
-  R: '改',
-  C: '复',
-  T: '改',
-  U: '冲',
-};
-
-/** The letter of a short status code, looked up by its first character. */
-export function changeLetter(status: string): string {
-  return LETTERS[status.trim().charAt(0)] ?? '±';
-}
 
 /**
  * The letter of the first change naming `path`, or null. Change paths are
