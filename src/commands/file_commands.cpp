@@ -24,7 +24,9 @@ std::vector<Command> file_commands() {
                 const auto& content = args.at("content").get_ref<const std::string&>();
                 return CommandResult::from(write_file_atomically(path_argument(args), content));
               }),
-      command("list_dir", {{"path", S}}, direct,
+      // A task: listing a folder of many thousand entries would otherwise
+      // hold the window (and the user's typing) while the disk answers.
+      command("list_dir", {{"path", S}}, task,
               [](const json& args, CommandContext&) {
                 return CommandResult::from(list_directory(path_argument(args)),
                                            [](const std::vector<DirEntry>& listed) {
