@@ -1,0 +1,105 @@
+// The table toolbar's editing: the table around the selection, and column
+// alignments kept in step with the columns. A Markdown table aligns whole
+// columns, so aligning a cell aligns its column, and the table's own list of
+// alignments follows every change of its columns.
+import type { Node as PmNode } from '@tiptap/pm/model';
+import { NodeSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
+import { CellSelection, selectedRect, TableMap } from '@tiptap/pm/tables';
+
+export type CellAlignment = 'left' | 'center' | 'right' | null;
+
+export interface FoundTable {
+  node: PmNode;
+  /** Position just before the table. */
+  pos: number;
+}
+
+/** The selected table node, else the nearest table around the selection's start, else null. */
+export function tableAtSelection(state: EditorState): FoundTable | null {
+  const { selection } = state;
+  if (selection instanceof NodeSelection && selection.node.type.name === 'table') {
+    return { node: selection.node, pos: selection.from };
+  }
+  const $from = selection.$from;
+  for (let depth = $from.depth; depth > 0; depth--) {
+    const node = $from.node(depth);
+    if (node.type.name === 'table') return { node, pos: $from.before(depth) };
+  }
+  return null;
+}
+
+/** The alignment of the cell that holds the selection (its anchor cell for a cell selection); null outside a cell. */
+export function cellAlignment(state: EditorState): CellAlignment {
+  const { selection } = state;
+  if (selection instanceof CellSelection) return normalAlignment(selection.$anchorCell.nodeAfter?.attrs.align);
+  const { $from } = selection;
+  for (let depth = $from.depth; depth > 0; depth--) {
+    const role = $from.node(depth).type.spec.tableRole;
+    if (role === 'cell' || role === 'header_cell') return normalAlignment($from.node(depth).attrs.align);
+  }
+  return null;
+}
+
+function normalAlignment(value: unknown): CellAlignment {
+  return value === 'left' || value === 'center' || value === 'right' ? value : null;
+}
+
+/**
+ * Aligns every column the selection touches: each cell of those columns and
+ * the table's list of column alignments. Answers false outside a table.
+ */
+export function alignSelectedColumns(tr: Transaction, align: CellAlignment, dispatch: boolean): boolean {
+  const state = { selection: tr.selection, doc: tr.doc } as unknown as EditorState;
+  let rect;
+  try {
+    rect = selectedRect(state);
+  } catch {
+    return false;
+  }
+  if (!dispatch) return true;
+  const { map, tableStart, table, left, right } = rect;
+  const done = new Set<number>();
+  for (let column = left; column < right; column++) {
+    for (const relative of map.cellsInRect({ left: column, right: column + 1, top: 0, bottom: map.height })) {
+      if (done.has(relative)) continue;
+      done.add(relative);
+      const cell = table.nodeAt(relative);
+      if (cell && cell.attrs.align !== align) tr.setNodeMarkup(tableStart + relative, null, { ...cell.attrs, align });
+    }
+  }
+  const list = columnAlignments(table, map);
+  for (let column = left; column < right; column++) list[column] = align;
+  tr.setNodeMarkup(tableStart - 1, null, { ...table.attrs, align: list });
+  return true;
+}
+
+/**
+ * Rewrites the alignment list of the table around the selection from its
+ * first row, after a command that added, removed, merged or split columns.
+ */
+export function keepColumnAlignments(tr: Transaction): boolean {
+  const $from = tr.selection instanceof CellSelection ? tr.selection.$anchorCell : tr.selection.$from;
+  for (let depth = $from.depth; depth > 0; depth--) {
+    const table = $from.node(depth);
+    if (table.type.name !== 'table') continue;
+    const map = TableMap.get(table);
+    const list = columnAlignments(table, map, true);
+    const current = table.attrs.align;
+    if (!Array.isArray(current) || current.length !== list.length || current.some((entry, i) => entry !== list[i])) {
+      tr.setNodeMarkup($from.before(depth), null, { ...table.attrs, align: list });
+    }
+    return true;
+  }
+  return true;
+}
+
+/** The alignment of each column, read from the cells of the first row (or the table's list when `fromCells` is false and it has one). */
+function columnAlignments(table: PmNode, map: TableMap, fromCells = false): CellAlignment[] {
+  const own: unknown[] = Array.isArray(table.attrs.align) ? table.attrs.align : [];
+  const list: CellAlignment[] = [];
+  for (let column = 0; column < map.width; column++) {
+    const fromCell = normalAlignment(table.nodeAt(map.map[column])?.attrs.align);
+    list.push(fromCells ? fromCell : (normalAlignment(own[column]) ?? fromCell));
+  }
+  return list;
+}
