@@ -10,6 +10,7 @@ import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
+import { structureToolCases } from './structureTools.e2e.mjs';
 
 const suites = [
   shellCases(),
@@ -17,6 +18,7 @@ const suites = [
   journeyCases(),
   diagramCases(),
   pictureCases(),
+  structureToolCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),
