@@ -72,17 +72,19 @@ export function structureToolCases() {
           await waitShown(driver, 'selection-bubble');
           await clickAction(driver, 'selection-bubble', 'bold');
           await waitFor(async () => (await proseHtml(driver)).includes('<strong>hello</strong>'), { what: 'hello in bold' });
-          await pressCtrl(driver, 'b');
-          await waitFor(async () => !(await proseHtml(driver)).includes('<strong>hello</strong>'), { what: 'bold off again' });
-          await pressCtrl(driver, 'b');
-          await waitFor(async () => (await proseHtml(driver)).includes('<strong>hello</strong>'), { what: 'bold again' });
-
-          // Alt+F10 moves into the bubble, the arrow to italic, Enter runs it.
+          // Alt+F10 moves into the bubble; Ctrl+B there still reaches the text.
           await driver.actions().keyDown(Key.ALT).sendKeys(Key.F10).keyUp(Key.ALT).perform();
           await waitFor(async () => (await activeAction(driver)) === 'bold', { what: 'focus on the bold button' });
+          await pressCtrl(driver, 'b');
+          await waitFor(async () => !(await proseHtml(driver)).includes('<strong>hello</strong>'), { what: 'bold off from the bubble' });
+          assert.equal(await activeAction(driver), 'bold');
+          // The arrow moves to italic, Enter runs it.
           await driver.actions().sendKeys(Key.ARROW_RIGHT).perform();
           assert.equal(await activeAction(driver), 'italic');
           await driver.actions().sendKeys(Key.ENTER).perform();
+          await waitFor(async () => (await proseHtml(driver)).includes('<em>hello</em>'), { what: 'hello in italics' });
+          // Back in the text, Ctrl+B marks it bold again.
+          await pressCtrl(driver, 'b');
           await waitFor(async () => /<em><strong>hello<\/strong><\/em>|<strong><em>hello<\/em><\/strong>/.test(await proseHtml(driver)), {
             what: 'hello in bold italics',
           });

@@ -159,3 +159,16 @@ export function nextToolbarIndex(key: string, current: number, count: number): n
       return null;
   }
 }
+
+/**
+ * Gives a Ctrl (or Command) key pressed inside a floating toolbar to the
+ * editor's own keys, so Ctrl+B marks the selection from the bubble as from
+ * the text; answers whether the editor took it.
+ */
+export function forwardKeyToEditor(editor: Editor | null, event: KeyboardEvent): boolean {
+  if (!editor || editor.isDestroyed || !(event.ctrlKey || event.metaKey)) return false;
+  const { view } = editor;
+  const handled = view.someProp('handleKeyDown', (handler) => handler(view, event)) ?? false;
+  if (handled) event.preventDefault();
+  return handled;
+}

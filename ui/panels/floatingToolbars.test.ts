@@ -194,6 +194,11 @@ describe('keyboard access', () => {
     expect(document.activeElement).toBe(p.button('bold'));
     bubble.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowRight', bubbles: true }));
     expect(document.activeElement).toBe(p.button('italic'));
+    // Ctrl+B from inside the bubble reaches the editor's keys.
+    bubble.dispatchEvent(new KeyboardEvent('keydown', { key: 'b', ctrlKey: true, bubbles: true, cancelable: true }));
+    flushSync();
+    expect(p.editor.isActive('bold')).toBe(true);
+    expect(document.activeElement).toBe(p.button('italic'));
     // Focus in a toolbar keeps it shown although the editor has lost it.
     p.blur();
     p.wait(BLUR_HIDE_MS * 2);
