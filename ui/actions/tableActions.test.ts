@@ -146,6 +146,16 @@ describe('what the table actions write', () => {
     expect(p.active('table-align-center')).toBe(true);
   });
 
+  it('a selected table node can be deleted, and nothing else of it applies', () => {
+    const p = tablePage();
+    const tablePos = cellPos(p.editor, 'A') - 3;
+    p.editor.commands.setNodeSelection(tablePos);
+    expect(p.editor.state.selection.toJSON()).toMatchObject({ type: 'node' });
+    expect(p.enabled('table-add-row-after')).toBe(false);
+    expect(p.run('table-delete')).toBe(true);
+    expect(p.controller.getMarkdown()).toBe('Before __bold__\n\nAfter\n');
+  });
+
   it('deleting the table is marked as the program’s own change and removes it', () => {
     const p = tablePage();
     p.cursorIn('5');

@@ -3,7 +3,7 @@
 import type { ChainedCommands } from '@tiptap/core';
 import { chainCommand, type EditorCommand } from '../editor/editorCommand';
 import { markInternal } from '../editor/internalChange';
-import { alignSelectedColumns, cellAlignment, keepColumnAlignments, type CellAlignment } from '../editor/tableEditing';
+import { alignSelectedColumns, cellAlignment, deleteTableAtSelection, keepColumnAlignments, type CellAlignment } from '../editor/tableEditing';
 import type { Action } from './action';
 import type { ActionContext } from './actionContext';
 
@@ -60,9 +60,9 @@ export const tableActions: Action[] = [
     '删除整个表格',
     // The user asked for exactly this; the delete guard has nothing to ask.
     chainCommand((c) =>
-      c.deleteTable().command(({ tr }) => {
-        markInternal(tr);
-        return true;
+      c.command(({ tr, dispatch }) => {
+        if (dispatch) markInternal(tr);
+        return deleteTableAtSelection(tr, !!dispatch);
       }),
     ),
   ),

@@ -105,6 +105,20 @@ describe('the link dialog', () => {
     expect(d.editor.getHTML()).not.toContain('href');
   });
 
+  it('Escape closes it with the focus anywhere but in a dialog above it', async () => {
+    const d = await openDialog('say hello', 5, 10);
+    const above = document.createElement('div');
+    above.setAttribute('role', 'dialog');
+    above.innerHTML = '<button>other</button>';
+    document.body.appendChild(above);
+    above.querySelector('button')!.focus();
+    d.key('Escape');
+    expect(d.panels.linkDialog.open).toBe(true);
+    (document.activeElement as HTMLElement).blur();
+    d.key('Escape');
+    expect(d.panels.linkDialog.open).toBe(false);
+  });
+
   it('Tab stays inside the dialog', async () => {
     const d = await openDialog('say hello', 5, 10);
     d.find('link-confirm')!.focus();

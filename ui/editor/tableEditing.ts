@@ -3,7 +3,7 @@
 // columns, so aligning a cell aligns its column, and the table's own list of
 // alignments follows every change of its columns.
 import type { Node as PmNode } from '@tiptap/pm/model';
-import { NodeSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
+import { NodeSelection, type EditorState, type Selection, type Transaction } from '@tiptap/pm/state';
 import { CellSelection, selectedRect, TableMap } from '@tiptap/pm/tables';
 
 export type CellAlignment = 'left' | 'center' | 'right' | null;
@@ -15,7 +15,7 @@ export interface FoundTable {
 }
 
 /** The selected table node, else the nearest table around the selection's start, else null. */
-export function tableAtSelection(state: EditorState): FoundTable | null {
+export function tableAtSelection(state: { selection: Selection }): FoundTable | null {
   const { selection } = state;
   if (selection instanceof NodeSelection && selection.node.type.name === 'table') {
     return { node: selection.node, pos: selection.from };
@@ -70,6 +70,14 @@ export function alignSelectedColumns(tr: Transaction, align: CellAlignment, disp
   const list = columnAlignments(table, map);
   for (let column = left; column < right; column++) list[column] = align;
   tr.setNodeMarkup(tableStart - 1, null, { ...table.attrs, align: list });
+  return true;
+}
+
+/** Deletes the selected table or the one around the selection; answers false when there is none. */
+export function deleteTableAtSelection(tr: Transaction, dispatch: boolean): boolean {
+  const found = tableAtSelection(tr);
+  if (!found) return false;
+  if (dispatch) tr.delete(found.pos, found.pos + found.node.nodeSize).scrollIntoView();
   return true;
 }
 
