@@ -1,6 +1,6 @@
 // Where the floating toolbars belong on screen: over selected text, and over
 // the table that holds the cursor. Rectangles are in window coordinates.
-import { NodeSelection, TextSelection, type EditorState } from '@tiptap/pm/state';
+import { NodeSelection, type EditorState } from '@tiptap/pm/state';
 import { CellSelection } from '@tiptap/pm/tables';
 import type { EditorView } from '@tiptap/pm/view';
 import { tableAtSelection } from './tableEditing';
@@ -12,12 +12,22 @@ export interface ScreenRect {
   bottom: number;
 }
 
-/** Text is selected (not a node, not cells) and it is more than white space. */
+/**
+ * Text is selected (not a node, not cells) and it is more than white space.
+ * The scan stops at the first visible character, so a huge selection costs
+ * little on every transaction.
+ */
 export function hasSelectedText(state: EditorState): boolean {
   const { selection } = state;
   if (selection.empty || selection instanceof NodeSelection || selection instanceof CellSelection) return false;
-  if (!(selection instanceof TextSelection)) return false;
-  return state.doc.textBetween(selection.from, selection.to, ' ').trim() !== '';
+  const { from, to } = selection;
+  let found = false;
+  state.doc.nodesBetween(from, to, (node, pos) => {
+    if (found) return false;
+    if (node.isText && node.text!.slice(Math.max(from - pos, 0), to - pos).trim() !== '') found = true;
+    return !found;
+  });
+  return found;
 }
 
 /** The smallest rectangle around the screen positions of the selection's two ends. */
