@@ -138,6 +138,21 @@ describe('what the table actions write', () => {
     expect(p.controller.getMarkdown().startsWith('Before __bold__\n\n')).toBe(true);
   });
 
+  it('a row added above the header row keeps every column’s alignment, in the file and in its cells', () => {
+    const p = tablePage();
+    p.cursorIn('A');
+    p.run('table-add-row-before');
+    expect(p.body()).toEqual(['  ', ':- - -:', 'A B C', '1 2 3', '4 5 6']);
+    // The new row's first cell took its column's alignment.
+    let first = -1;
+    p.editor.state.doc.descendants((node, pos) => {
+      if (first < 0 && node.type.spec.tableRole?.includes('cell')) first = pos;
+      return first < 0;
+    });
+    p.editor.commands.setTextSelection(first + 2);
+    expect(p.active('table-align-left')).toBe(true);
+  });
+
   it('aligning a column is active afterwards in any of its cells', () => {
     const p = tablePage();
     p.cursorIn('2');

@@ -17,7 +17,7 @@ function applies(command: EditorCommand) {
   };
 }
 
-/** A table command whose change of columns the table's alignment list follows. */
+/** A table command whose change of rows or columns the column alignments follow. */
 function columnsCommand(build: Chain): EditorCommand {
   return chainCommand((chain) =>
     build(chain).command(({ tr, dispatch }) => (dispatch ? keepColumnAlignments(tr) : true)),
@@ -38,8 +38,8 @@ function alignAction(id: string, align: CellAlignment, icon: string, label: stri
 }
 
 export const tableActions: Action[] = [
-  tableAction('table-add-row-before', '上方插行', 'rows', '在当前行上方插入一行', chainCommand((c) => c.addRowBefore())),
-  tableAction('table-add-row-after', '下方插行', 'rows', '在当前行下方插入一行', chainCommand((c) => c.addRowAfter())),
+  tableAction('table-add-row-before', '上方插行', 'rows', '在当前行上方插入一行', columnsCommand((c) => c.addRowBefore())),
+  tableAction('table-add-row-after', '下方插行', 'rows', '在当前行下方插入一行', columnsCommand((c) => c.addRowAfter())),
   tableAction('table-delete-row', '删除行', 'trash', '删除当前行', columnsCommand((c) => c.deleteRow())),
   tableAction('table-add-column-before', '左侧插列', 'columns', '在当前列左侧插入一列', columnsCommand((c) => c.addColumnBefore())),
   tableAction('table-add-column-after', '右侧插列', 'columns', '在当前列右侧插入一列', columnsCommand((c) => c.addColumnAfter())),

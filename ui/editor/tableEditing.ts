@@ -67,7 +67,8 @@ export function alignSelectedColumns(tr: Transaction, align: CellAlignment, disp
       if (cell && cell.attrs.align !== align) tr.setNodeMarkup(tableStart + relative, null, { ...cell.attrs, align });
     }
   }
-  const list = columnAlignments(table, map);
+  const own: unknown[] = Array.isArray(table.attrs.align) ? table.attrs.align : [];
+  const list = columnAlignments(table, map).map((fromCells, column) => normalAlignment(own[column]) ?? fromCells);
   for (let column = left; column < right; column++) list[column] = align;
   tr.setNodeMarkup(tableStart - 1, null, { ...table.attrs, align: list });
   return true;
@@ -82,32 +83,43 @@ export function deleteTableAtSelection(tr: Transaction, dispatch: boolean): bool
 }
 
 /**
- * Rewrites the alignment list of the table around the selection from its
- * first row, after a command that added, removed, merged or split columns.
+ * After a command that added, removed, merged or split rows or columns:
+ * each column's alignment is the first one among its cells, the table's list
+ * is rewritten from them, and cells without one (a new row's) take their
+ * column's.
  */
 export function keepColumnAlignments(tr: Transaction): boolean {
   const $from = tr.selection instanceof CellSelection ? tr.selection.$anchorCell : tr.selection.$from;
   for (let depth = $from.depth; depth > 0; depth--) {
     const table = $from.node(depth);
     if (table.type.name !== 'table') continue;
+    const tablePos = $from.before(depth);
     const map = TableMap.get(table);
-    const list = columnAlignments(table, map, true);
+    const list = columnAlignments(table, map);
+    for (let index = 0; index < map.map.length; index++) {
+      const align = list[index % map.width];
+      const relative = map.map[index];
+      const cell = table.nodeAt(relative);
+      if (align && cell && cell.attrs.align === null) tr.setNodeMarkup(tablePos + 1 + relative, null, { ...cell.attrs, align });
+    }
     const current = table.attrs.align;
     if (!Array.isArray(current) || current.length !== list.length || current.some((entry, i) => entry !== list[i])) {
-      tr.setNodeMarkup($from.before(depth), null, { ...table.attrs, align: list });
+      tr.setNodeMarkup(tablePos, null, { ...table.attrs, align: list });
     }
     return true;
   }
   return true;
 }
 
-/** The alignment of each column, read from the cells of the first row (or the table's list when `fromCells` is false and it has one). */
-function columnAlignments(table: PmNode, map: TableMap, fromCells = false): CellAlignment[] {
-  const own: unknown[] = Array.isArray(table.attrs.align) ? table.attrs.align : [];
+/** Each column's alignment: the first among its cells, from the top. */
+function columnAlignments(table: PmNode, map: TableMap): CellAlignment[] {
   const list: CellAlignment[] = [];
   for (let column = 0; column < map.width; column++) {
-    const fromCell = normalAlignment(table.nodeAt(map.map[column])?.attrs.align);
-    list.push(fromCells ? fromCell : (normalAlignment(own[column]) ?? fromCell));
+    let align: CellAlignment = null;
+    for (let row = 0; row < map.height && align === null; row++) {
+      align = normalAlignment(table.nodeAt(map.map[row * map.width + column])?.attrs.align);
+    }
+    list.push(align);
   }
   return list;
 }
