@@ -82,6 +82,7 @@ describe('the selection bubble', () => {
     p.select(5, 10);
     const bubble = p.find('selection-bubble')!;
     expect(bubble.getAttribute('aria-label')).toBe('选中文字工具栏');
+    expect(bubble.getAttribute('aria-keyshortcuts')).toBe('Alt+F10');
     expect(bubble.dataset.placement).toBeDefined();
     const ids = [...bubble.querySelectorAll('button')].map((b) => [b.dataset.action, b.title]);
     expect(ids).toEqual([
