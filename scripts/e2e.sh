@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # End-to-end tests: the real quirevale window under Xvfb, driven through
-# WebKitWebDriver, plus the web-view bridge test program. Works without a
+# WebKitWebDriver, plus the test programs that need a display (the web-view
+# bridge, the window's pictures). Works without a
 # display and as root (CI). Expects scripts/setup.sh to have built build/.
 # Usage: scripts/e2e.sh [name-filter]
 set -euo pipefail
@@ -8,11 +9,11 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
 
 build=${QUIREVALE_BUILD_DIR:-$root/build}
-for needed in "$build/quirevale" "$build/tests/web_view_bridge_test"; do
+for needed in "$build/quirevale" "$build/tests/web_view_bridge_test" "$build/tests/window_pictures_test"; do
   [ -x "$needed" ] || { echo "missing $needed: run scripts/setup.sh first"; exit 1; }
 done
 export QUIREVALE_BINARY="$build/quirevale"
-export QUIREVALE_WEBVIEW_TEST="$build/tests/web_view_bridge_test"
+export QUIREVALE_TEST_PROGRAMS="$build/tests"
 
 # Nothing the tests start may touch the real home folders.
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/qv-e2e-run.XXXXXX")

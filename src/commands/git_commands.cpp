@@ -1,5 +1,7 @@
 #include "commands/bind_commands.h"
+#include "services/git/git_head_text.h"
 #include "services/git/git_service.h"
+#include "services/git/git_staging.h"
 
 namespace qv {
 
@@ -24,6 +26,25 @@ std::vector<Command> git_commands() {
       command("git_commit", {{"repoPath", S}, {"message", S}}, task,
               [](const json& args, CommandContext&) {
                 return CommandResult::from(git_commit(text_arg(args, "repoPath"), text_arg(args, "message")));
+              }),
+      command("git_stage", {{"repoPath", S}, {"path", S}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(git_stage(text_arg(args, "repoPath"), text_arg(args, "path")));
+              }),
+      command("git_unstage", {{"repoPath", S}, {"path", S}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(git_unstage(text_arg(args, "repoPath"), text_arg(args, "path")));
+              }),
+      command("git_stage_all", {{"repoPath", S}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(git_stage_all(text_arg(args, "repoPath")));
+              }),
+      command("git_head_text", {{"repoPath", S}, {"path", S}}, task,
+              [](const json& args, CommandContext&) {
+                return CommandResult::from(git_head_text(text_arg(args, "repoPath"), text_arg(args, "path")),
+                                           [](const HeadText& head) {
+                                             return json{{"tracked", head.tracked}, {"text", head.text}};
+                                           });
               }),
   };
 }

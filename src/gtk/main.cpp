@@ -13,6 +13,7 @@
 #include "commands/bind_commands.h"
 #include "gtk/automation.h"
 #include "gtk/bridge_transport.h"
+#include "gtk/file_drops.h"
 #include "gtk/file_scheme.h"
 #include "gtk/main_thread.h"
 #include "gtk/main_window.h"
@@ -81,6 +82,9 @@ int main(int argc, char** argv) {
   shell_channel.open([&services](const std::string& name, const qv::json& args, qv::shell::ScriptChannel::Reply reply) {
     services.call(name, args, std::move(reply));
   });
+  // Files dragged in from the desktop reach the page as "file-drop" events,
+  // never as drops on the page itself.
+  qv::shell::FileDrops file_drops(window.view, transport);
 
   qv::shell::trace_startup("bridge-ready");
   qv::shell::show_main_window(window);

@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "gtk/clipboard_picture.h"
 #include "gtk/clipboard_text.h"
 #include "gtk/confirmation_box.h"
 #include "gtk/file_pickers.h"
@@ -44,6 +45,15 @@ PickedPath path_answer(Answer answer) {
   return [answer = std::move(answer)](std::optional<std::string> path) {
     answer(CommandResult::success(path ? json(*path) : json(nullptr)));
   };
+}
+
+// Pictures cross the bridge as one base64 string: far shorter than an array
+// of numbers, and the page decodes it with atob.
+json base64_text(const std::string& bytes) {
+  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes.data()), bytes.size());
+  json text = encoded;
+  g_free(encoded);
+  return text;
 }
 
 }  // namespace
@@ -135,6 +145,12 @@ ShellServices::Table ShellServices::make_table() {
                   return answer(CommandResult::failure("写入剪贴板失败：文本过大"));
                 write_clipboard_text(clip);
                 answer(CommandResult::success());
+              }),
+      service("read_clipboard_image", {},
+              [](const json&, Answer answer) {
+                read_clipboard_picture_png([answer = std::move(answer)](Result<std::string> png) {
+                  answer(CommandResult::from(std::move(png), base64_text));
+                });
               }),
       service("app_version", {}, [](const json&, Answer answer) { answer(CommandResult::success(app_version())); }),
   });

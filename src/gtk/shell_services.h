@@ -25,11 +25,12 @@ inline constexpr ScriptChannel::Shape shell_channel_shape{shell_handler_name, "s
 const char* app_version();
 
 /// The window shell's own services to the page: pickers, the confirmation
-/// box, the window title, close requests, the opener, clipboard text and
-/// the application version. A table of its own, declared like the bridge's
-/// commands (name, argument schema, handler together) and checked the same
-/// way. Runs on the GTK main thread; every call is answered exactly once,
-/// dialogs only when the user has chosen.
+/// box, the window title, close requests, the opener, clipboard text, the
+/// clipboard picture (PNG, as base64) and the application version. A table
+/// of its own, declared like the bridge's commands (name, argument schema,
+/// handler together) and checked the same way. Runs on the GTK main thread;
+/// every call is answered exactly once, dialogs only when the user has
+/// chosen.
 class ShellServices {
  public:
   using Answer = std::function<void(const CommandResult&)>;

@@ -103,13 +103,22 @@ bool is_system_openable_uri(std::string_view uri) {
   return authority && !authority->empty();
 }
 
-std::optional<std::string> local_path_from_file_uri(std::string_view uri) {
+namespace {
+
+// A local path from "scheme://[localhost]/path", percent-decoded.
+std::optional<std::string> local_path_of(std::string_view uri, std::string_view scheme) {
   std::string_view rest;
-  auto authority = authority_and_rest(uri, file_scheme, rest);
+  auto authority = authority_and_rest(uri, scheme, rest);
   if (!authority || !(authority->empty() || lower(*authority) == "localhost")) return std::nullopt;
   auto path = rest.substr(0, rest.find_first_of("?#"));
   if (path.empty() || path.front() != '/') return std::nullopt;
   return percent_decode(path);
 }
+
+}  // namespace
+
+std::optional<std::string> local_path_from_file_uri(std::string_view uri) { return local_path_of(uri, file_scheme); }
+
+std::optional<std::string> local_path_from_desktop_uri(std::string_view uri) { return local_path_of(uri, "file"); }
 
 }  // namespace qv::shell

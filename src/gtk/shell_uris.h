@@ -40,4 +40,9 @@ bool is_system_openable_uri(std::string_view uri);
 /// decodes to a NUL byte.
 std::optional<std::string> local_path_from_file_uri(std::string_view uri);
 
+/// The absolute local path named by a desktop's file: address, as file
+/// managers put them in drags ("file:///home/a%20b/x.png" →
+/// "/home/a b/x.png"); the same refusals as for quirevale-file addresses.
+std::optional<std::string> local_path_from_desktop_uri(std::string_view uri);
+
 }  // namespace qv::shell

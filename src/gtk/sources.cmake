@@ -37,12 +37,14 @@ add_custom_command(
   COMMENT "Embedding the page build (ui/dist)"
   VERBATIM)
 
-# Rules of the shell that need no GTK: addresses, media types, event script.
+# Rules of the shell that need no GTK: addresses, media types, event script,
+# desktop drops.
 add_library(quirevale_shell_rules STATIC
   src/gtk/acceleration_rule.cpp
   src/gtk/close_arbiter.cpp
   src/gtk/content_type.cpp
   src/gtk/event_script.cpp
+  src/gtk/file_drop_rules.cpp
   src/gtk/shell_service_rules.cpp
   src/gtk/shell_uris.cpp)
 target_link_libraries(quirevale_shell_rules PUBLIC quirevale_core)
@@ -52,9 +54,11 @@ target_compile_options(quirevale_shell_rules PRIVATE -Wall -Wextra)
 add_library(quirevale_shell STATIC
   src/gtk/automation.cpp
   src/gtk/bridge_transport.cpp
+  src/gtk/clipboard_picture.cpp
   src/gtk/clipboard_text.cpp
   src/gtk/close_requests.cpp
   src/gtk/confirmation_box.cpp
+  src/gtk/file_drops.cpp
   src/gtk/file_pickers.cpp
   src/gtk/file_scheme.cpp
   src/gtk/main_thread.cpp
@@ -78,7 +82,7 @@ add_executable(quirevale src/gtk/main.cpp ${QV_PAGE_RESOURCE_C})
 target_link_libraries(quirevale PRIVATE quirevale_shell)
 
 if(QUIREVALE_TESTS)
-  qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp)
+  qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp tests/host/file_drop_rules_test.cpp)
   target_link_libraries(shell_rules_test PRIVATE quirevale_shell_rules)
   qv_add_test(shell_service_rules_test tests/host/shell_service_rules_test.cpp)
   target_link_libraries(shell_service_rules_test PRIVATE quirevale_shell_rules)
@@ -87,4 +91,9 @@ if(QUIREVALE_TESTS)
   add_executable(web_view_bridge_test tests/host/web_view_bridge_test.cpp)
   target_link_libraries(web_view_bridge_test PRIVATE quirevale_shell qv_test_support GTest::gtest)
   set_target_properties(web_view_bridge_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  # Also needs a display, and XTest to move the pointer for real drags.
+  pkg_check_modules(XTEST REQUIRED IMPORTED_TARGET xtst x11)
+  add_executable(window_pictures_test tests/host/window_pictures_test.cpp)
+  target_link_libraries(window_pictures_test PRIVATE quirevale_shell qv_test_support GTest::gtest PkgConfig::XTEST)
+  set_target_properties(window_pictures_test PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 endif()

@@ -17,21 +17,14 @@
 #include "lib/app_state.h"
 #include "lib/dispatcher.h"
 #include "support/temp_dir.h"
+#include "support/web_view_page.h"
 
 namespace qv::shell {
 namespace {
 
 using namespace std::chrono_literals;
 
-bool run_loop_until(const std::function<bool()>& done, std::chrono::seconds limit = 30s) {
-  auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    g_main_context_iteration(nullptr, FALSE);
-    std::this_thread::sleep_for(1ms);
-  }
-  return true;
-}
+using test::run_loop_until;
 
 // One web view with the real transport, dispatcher and command table.
 class BridgedView {
@@ -61,45 +54,10 @@ class BridgedView {
     gtk_widget_destroy(window_);
   }
 
-  void load(const std::string& html, const std::string& base_uri) {
-    bool finished = false;
-    gulong id = g_signal_connect(view_, "load-changed",
-                                 G_CALLBACK(+[](WebKitWebView*, WebKitLoadEvent event, gpointer flag) {
-                                   if (event == WEBKIT_LOAD_FINISHED) *static_cast<bool*>(flag) = true;
-                                 }),
-                                 &finished);
-    webkit_web_view_load_html(view_, html.c_str(), base_uri.c_str());
-    EXPECT_TRUE(run_loop_until([&] { return finished; }));
-    g_signal_handler_disconnect(view_, id);
-  }
+  void load(const std::string& html, const std::string& base_uri) { test::load_page(view_, html, base_uri); }
 
   /// Runs an async function body in the page and answers its result as JSON text.
-  std::string evaluate(const std::string& body) {
-    struct Outcome {
-      bool done = false;
-      std::string json;
-    } outcome;
-    webkit_web_view_call_async_javascript_function(
-        view_, body.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-        [](GObject* source, GAsyncResult* result, gpointer data) {
-          auto* out = static_cast<Outcome*>(data);
-          GError* error = nullptr;
-          JSCValue* value =
-              webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
-          if (value) {
-            g_autofree char* text = jsc_value_to_json(value, 0);
-            out->json = text ? text : "undefined";
-            g_object_unref(value);
-          } else {
-            out->json = std::string("script error: ") + (error ? error->message : "?");
-            g_clear_error(&error);
-          }
-          out->done = true;
-        },
-        &outcome);
-    EXPECT_TRUE(run_loop_until([&] { return outcome.done; }));
-    return outcome.json;
-  }
+  std::string evaluate(const std::string& body) { return test::evaluate_in_page(view_, body); }
 
   BridgeTransport& transport() { return transport_; }
   const test::TempDir& dir() const { return dir_; }

@@ -10,8 +10,8 @@ import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
-import { pressCtrl, PROSE, waitForEditorText, waitForTestId } from './editorPage.mjs';
-import { isolatedHome, sleep, waitFor } from './harness.mjs';
+import { pressCtrl, PROSE, QUIET_SETTINGS, waitForEditorText, waitForTestId, writeSettings } from './editorPage.mjs';
+import { isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
 import { answerFileChooser, waitForWindow } from './nativeWindows.mjs';
 
 const LAST = 'After the pictures.';
@@ -22,6 +22,13 @@ function writePng(file, width, height, colour = 'tomato') {
   const run = spawnSync('convert', ['-size', `${width}x${height}`, `xc:${colour}`, `png:${file}`], { encoding: 'utf8' });
   if (run.status !== 0) throw new Error(`convert failed: ${run.stderr}`);
   return file;
+}
+
+/** Puts `file` on the clipboard as a PNG, as a program that copied a picture would; answers the stop. */
+function offerClipboardPng(file) {
+  // xclip keeps serving the selection until it is ended or another program takes it.
+  const xclip = spawn('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-i', file], { stdio: 'ignore' });
+  return () => xclip.kill();
 }
 
 /** Every picture block as shown: its stored source, whether it loaded, its face. */
@@ -216,8 +223,7 @@ export function pictureCases() {
         const picture = writePng(path.join(home.root, 'clip.png'), 33, 21, 'orchid');
         const text = ['Paste below.', LAST].join('\n\n') + '\n';
         await withPictures({ text, home }, async ({ driver, file }) => {
-          // xclip keeps serving the selection until another program takes it.
-          const xclip = spawn('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-i', picture], { stdio: 'ignore' });
+          const stopOffering = offerClipboardPng(picture);
           try {
             await sleep(300);
             await driver.findElement(By.xpath(`//*[contains(@class,"qv-prose")]//p[text()="Paste below."]`)).click();
@@ -225,7 +231,7 @@ export function pictureCases() {
             const [shown] = await waitForBlocks(driver, (list) => list.length === 1 && list[0].loaded, 'the pasted picture shown');
             assert.equal(shown.naturalWidth, 33);
           } finally {
-            xclip.kill();
+            stopOffering();
           }
           const assets = readdirSync(path.join(home.work, 'assets'));
           assert.equal(assets.length, 1);
@@ -235,6 +241,28 @@ export function pictureCases() {
           assert.ok(after.includes(`](assets/${assets[0]})`), after);
           assert.ok(existsSync(path.join(home.work, 'assets', assets[0])));
         });
+      },
+
+      async 'an untitled document asks to be saved before a picture can be added'() {
+        const home = isolatedHome();
+        const picture = writePng(path.join(home.root, 'clip.png'), 12, 12);
+        writeSettings(home, QUIET_SETTINGS);
+        const app = await startApp({ home });
+        const stopOffering = offerClipboardPng(picture);
+        try {
+          const { driver } = app;
+          const prose = await waitFor(async () => (await driver.findElements(By.css(PROSE)))[0], { what: 'the editor' });
+          await prose.click();
+          await driver.actions().keyDown(Key.CONTROL).sendKeys('v').keyUp(Key.CONTROL).perform();
+          await waitForTestId(driver, 'notice', (text) => text === '当前文档还没有保存位置，图片无法写入资源目录，请先保存文档');
+          await driver.findElement(By.css('[data-testid="toolbar"] [title="插入图片（复制到资源目录）"]')).click();
+          await waitForTestId(driver, 'notice', (text) => text === '请先保存文档或打开文件夹，图片需要复制到文档旁的资源目录');
+          assert.deepEqual(await blocks(driver), []);
+          assert.equal(existsSync(path.join(home.work, 'assets')), false);
+        } finally {
+          stopOffering();
+          await app.close();
+        }
       },
     },
   };

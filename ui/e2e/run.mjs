@@ -3,7 +3,10 @@
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
 import { repoRoot } from './harness.mjs';
+import { contextMenuCases } from './contextMenu.e2e.mjs';
+import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
+import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
@@ -18,6 +21,9 @@ const suites = [
   journeyCases(),
   diagramCases(),
   pictureCases(),
+  gitPanelCases(),
+  contextMenuCases(),
+  deleteGuardCases(),
   structureToolCases(),
   journalCases(),
   largeDocumentCases(),
@@ -37,13 +43,17 @@ function report(ok, name, error) {
   }
 }
 
-// The web-view test program checks the bridge's own origin check on a real
-// web view showing foreign documents; its cases count with the rest.
-function runWebViewProgram() {
-  const program = process.env.QUIREVALE_WEBVIEW_TEST ?? path.join(repoRoot, 'build', 'tests', 'web_view_bridge_test');
-  console.log('web view bridge (test program)');
+// Test programs that need the display: the bridge's origin check on a real
+// web view, and the window's clipboard pictures and file drops. Their cases
+// count with the rest.
+const TEST_PROGRAMS_DIR = process.env.QUIREVALE_TEST_PROGRAMS ?? path.join(repoRoot, 'build', 'tests');
+const DISPLAY_PROGRAMS = ['web_view_bridge_test', 'window_pictures_test'];
+
+function runDisplayProgram(name) {
+  const program = path.join(TEST_PROGRAMS_DIR, name);
+  console.log(`${name} (test program)`);
   const run = spawnSync(program, ['--gtest_brief=0'], { encoding: 'utf8', timeout: 180000 });
-  if (run.error) return report(false, 'web_view_bridge_test runs', run.error);
+  if (run.error) return report(false, `${name} runs`, run.error);
   const lines = `${run.stdout}`.split('\n');
   let seen = 0;
   for (const line of lines) {
@@ -53,7 +63,7 @@ function runWebViewProgram() {
     report(match[1] === 'OK', match[2], `${run.stdout}\n${run.stderr}`);
   }
   if (seen === 0 || run.status !== 0)
-    report(false, 'web_view_bridge_test exits cleanly', `exit ${run.status}\n${run.stdout}\n${run.stderr}`);
+    report(false, `${name} exits cleanly`, `exit ${run.status}\n${run.stdout}\n${run.stderr}`);
 }
 
 const only = process.argv[2];
@@ -77,7 +87,7 @@ for (const suite of suites) {
   }
   await suite.after().catch(() => {});
 }
-if (!only) runWebViewProgram();
+if (!only) DISPLAY_PROGRAMS.forEach(runDisplayProgram);
 
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed === 0 ? 0 : 1);

@@ -19,6 +19,7 @@ import { MermaidFence } from './mermaidFence';
 import { codeBlockAddons } from './codeBlockAddons';
 import { RawBlock } from './rawBlock';
 import { ActionKeys } from './actionKeys';
+import { EditorContextMenu } from './contextMenu/contextMenuPlugin';
 import { editorEnvironment, type EditorEnvironment } from './environment';
 import { withNodeViews } from './nodeViews';
 import { listItemKeysOutsideCode } from './listItemKeys';
@@ -54,6 +55,7 @@ export function editorExtensions(options: EditorExtensionOptions = {}): Extensio
 function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironment): Extensions {
   return [
     ActionKeys.configure({ bindings: env.keyBindings }),
+    EditorContextMenu.configure({ env }),
     StarterKit.configure({
       heading: { levels: [1, 2, 3, 4, 5, 6] },
       link: {

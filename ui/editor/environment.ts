@@ -7,6 +7,8 @@ import { IMAGE_PREVIEW_REFUSAL } from '../host/preview';
 import type { FileDrop } from '../host/shellServices';
 import type { Unlisten } from '../host/transport';
 import { renderServices, type RenderServices } from '../render';
+import type { ContextMenuItem } from './contextMenu/contextMenuItem';
+import type { DeleteIntentHost } from './deleteIntent/deleteConflict';
 import type { EditorCommand } from './editorCommand';
 import type { LinkAtSelection } from './selectionLink';
 
@@ -57,6 +59,19 @@ export interface EditorHostCommands {
   openUrl(href: string): Promise<unknown> | unknown;
 }
 
+/** What the editor's context menu needs from the page besides the panels and the opener. */
+export interface EditorMenuHost {
+  /** Shows the menu at a point of the window; an empty list closes it. */
+  open(x: number, y: number, items: readonly ContextMenuItem[]): void;
+  /** The window's clipboard ("" when it holds no text). */
+  readClipboardText(): Promise<string>;
+  writeClipboardText(text: string): Promise<void>;
+  /** Tells the user that an entry could not do its work. */
+  reportError(message: string): void;
+}
+
+export const NO_CLIPBOARD = '没有可用的剪贴板';
+
 /** A key of the page's action table as the editor binds it. */
 export interface EditorKeyBinding {
   matches(event: KeyboardEvent): boolean;
@@ -75,6 +90,10 @@ export interface EditorEnvironment {
   keyBindings: readonly EditorKeyBinding[];
   /** Node views by node name, drawn instead of the node's HTML form. */
   nodeViews: Readonly<Record<string, NodeViewRenderer>>;
+  /** The context menu's popup and the clipboard it uses. */
+  menu: EditorMenuHost;
+  /** Where the delete guard asks about refused changes; null lets every change through. */
+  deleteIntent: DeleteIntentHost | null;
 }
 
 export const NO_URL_OPENER = '没有可用的系统打开方式';
@@ -90,6 +109,13 @@ export function editorEnvironment(parts: Partial<EditorEnvironment> = {}): Edito
     render: renderServices,
     keyBindings: [],
     nodeViews: {},
+    menu: {
+      open: () => {},
+      readClipboardText: () => Promise.reject(new Error(NO_CLIPBOARD)),
+      writeClipboardText: () => Promise.reject(new Error(NO_CLIPBOARD)),
+      reportError: () => {},
+    },
+    deleteIntent: null,
     ...parts,
   };
 }

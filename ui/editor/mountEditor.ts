@@ -4,6 +4,7 @@
 import { Editor, type Content, type EditorOptions, type Extensions } from '@tiptap/core';
 import type { EditorView } from '@tiptap/pm/view';
 import { DRAWING_META } from './deferredBlocks';
+import { DeleteIntent } from './deleteIntent';
 import { editorExtensions } from './editorExtensions';
 import type { EditorEnvironment } from './environment';
 import { loadDocument } from './loadDocument';
@@ -26,7 +27,7 @@ export interface MountEditorOptions {
   session: EditorSessionLink;
   controller: EditorController;
   env: EditorEnvironment;
-  /** Added after the wrapped schema, unwrapped (the delete guard). */
+  /** Added after the wrapped schema and the delete guard, unwrapped. */
   trailingExtensions?: Extensions;
   /** Opens the editor's own context menu; answers whether it did. */
   contextMenu?: (view: EditorView, event: MouseEvent) => boolean;
@@ -63,6 +64,7 @@ export function mountEditor(options: MountEditorOptions): () => void {
     element,
     extensions: [
       ...withSourceAttributes(editorExtensions({ placeholder: HOST_PLACEHOLDER, env })),
+      DeleteIntent.configure({ host: env.deleteIntent }),
       ...(options.trailingExtensions ?? []),
     ],
     // The document is built in the editor's own schema once that exists; its

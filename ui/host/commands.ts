@@ -132,6 +132,10 @@ export const HOST_COMMANDS = {
   git_status: ['repoPath'],
   git_diff: ['repoPath', 'path', 'staged'],
   git_commit: ['repoPath', 'message'],
+  git_stage: ['repoPath', 'path'],
+  git_unstage: ['repoPath', 'path'],
+  git_stage_all: ['repoPath'],
+  git_head_text: ['repoPath', 'path'],
   detect_diagram_tools: ['sidecar'],
   render_mermaid: ['code', 'theme', 'sidecar'],
   get_cached_render: ['kind', 'code', 'theme'],
@@ -235,6 +239,29 @@ export function gitDiff(repoPath: string, path: string, staged: boolean): Promis
 
 export function gitCommit(repoPath: string, message: string): Promise<string> {
   return call('git_commit', { repoPath, message });
+}
+
+/** Stages one file (path relative to the repository folder, or absolute), taken literally. */
+export function gitStage(repoPath: string, path: string): Promise<null> {
+  return call('git_stage', { repoPath, path });
+}
+
+export function gitUnstage(repoPath: string, path: string): Promise<null> {
+  return call('git_unstage', { repoPath, path });
+}
+
+export function gitStageAll(repoPath: string): Promise<null> {
+  return call('git_stage_all', { repoPath });
+}
+
+/** A file as the last commit holds it; `tracked` is false for a new file or a repository without commits. */
+export interface HeadText {
+  tracked: boolean;
+  text: string;
+}
+
+export function gitHeadText(repoPath: string, path: string): Promise<HeadText> {
+  return call('git_head_text', { repoPath, path });
 }
 
 /** What diagram tools are installed; preview mode finds nothing. */

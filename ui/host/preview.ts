@@ -12,6 +12,10 @@ export const COMMAND_ACTIONS: Readonly<Record<string, string>> = {
   git_status: '读取 Git 状态',
   git_commit: '执行 Git 提交',
   git_diff: '读取 Git 差异',
+  git_stage: '暂存 Git 改动',
+  git_unstage: '取消暂存 Git 改动',
+  git_stage_all: '暂存全部 Git 改动',
+  git_head_text: '读取已提交的文件',
   export_html: '导出 HTML',
   export_pdf: '导出 PDF',
   // Commands the page only reaches in desktop mode; named so a stray call

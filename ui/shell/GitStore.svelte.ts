@@ -18,6 +18,9 @@ export interface GitHost {
   gitStatus(repoPath: string): Promise<GitStatus>;
   gitDiff(repoPath: string, path: string, staged: boolean): Promise<string>;
   gitCommit(repoPath: string, message: string): Promise<string>;
+  gitStage(repoPath: string, path: string): Promise<unknown>;
+  gitUnstage(repoPath: string, path: string): Promise<unknown>;
+  gitStageAll(repoPath: string): Promise<unknown>;
 }
 
 export interface GitStoreDeps {
@@ -125,6 +128,22 @@ export class GitStore implements SessionGit {
     const output = await this.#inRepository((repo) => this.#deps.host.gitCommit(repo, message));
     await this.refresh(true);
     return output;
+  }
+
+  /** Stages one file (its path as the status gives it), then refreshes; rejects with the user message. */
+  async stage(path: string): Promise<void> {
+    await this.#inRepository((repo) => this.#deps.host.gitStage(repo, path));
+    await this.refresh(true);
+  }
+
+  async unstage(path: string): Promise<void> {
+    await this.#inRepository((repo) => this.#deps.host.gitUnstage(repo, path));
+    await this.refresh(true);
+  }
+
+  async stageAll(): Promise<void> {
+    await this.#inRepository((repo) => this.#deps.host.gitStageAll(repo));
+    await this.refresh(true);
   }
 
   async #inRepository<T>(run: (repoPath: string) => Promise<T>): Promise<T> {

@@ -6,7 +6,10 @@ import type { ActionContext } from '../actions/actionContext';
 import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
 import type { CloseGuard } from './CloseGuard.svelte';
+import type { ContextMenu } from './ContextMenu.svelte';
+import type { DeleteIntentController } from './DeleteIntentController.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
+import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
@@ -37,12 +40,18 @@ export interface AppServices {
   notices: Notices;
   workspace: Workspace;
   git: GitStore;
+  /** What the Git panel keeps between openings. */
+  gitPanel: GitPanelState;
   title: WindowTitle;
   controller: EditorController;
   settings: FrameSettings;
   panels: UiPanels;
   /** The full-window picture viewer. */
   lightbox: Lightbox;
+  /** The editor's context menu while it is open. */
+  contextMenu: ContextMenu;
+  /** The delete guard's question, answers and notice. */
+  deleteIntent: DeleteIntentController;
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
   host: FrameHost;

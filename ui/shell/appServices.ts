@@ -20,7 +20,10 @@ import { floatingToolbarFocus } from '../panels/floatingToolbar.svelte';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
+import { ContextMenu } from './ContextMenu.svelte';
+import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
+import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
@@ -60,7 +63,16 @@ export function pageJournalHost(): JournalHost {
 }
 
 function pageGitHost(): GitHost {
-  return { isDesktop, isHidden, gitStatus: commands.gitStatus, gitDiff: commands.gitDiff, gitCommit: commands.gitCommit };
+  return {
+    isDesktop,
+    isHidden,
+    gitStatus: commands.gitStatus,
+    gitDiff: commands.gitDiff,
+    gitCommit: commands.gitCommit,
+    gitStage: commands.gitStage,
+    gitUnstage: commands.gitUnstage,
+    gitStageAll: commands.gitStageAll,
+  };
 }
 
 /** Pictures go into the asset folder beside the open document, else beside the last folder used. */
@@ -90,6 +102,8 @@ export function createAppServices(): AppServices {
   const notices = new Notices();
   const panels = new UiPanels();
   const lightbox = new Lightbox();
+  const contextMenu = new ContextMenu();
+  const deleteIntent = new DeleteIntentController({ settings, editor: () => controller.editor });
   // The three stores follow one another: Git follows the folder and the
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
@@ -143,11 +157,14 @@ export function createAppServices(): AppServices {
     notices,
     workspace,
     git,
+    gitPanel: new GitPanelState(git, notices),
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,
     panels,
     lightbox,
+    contextMenu,
+    deleteIntent,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
@@ -161,6 +178,12 @@ export function createAppServices(): AppServices {
       },
       pictures: pagePictureHost(session, settings, notices),
       host: { openUrl: (href) => shell.openUrl(href) },
+      menu: {
+        open: (x, y, items) => contextMenu.open(x, y, items),
+        readClipboardText: () => shell.readClipboardText(),
+        writeClipboardText: (text) => shell.writeClipboardText(text),
+        reportError: (message) => notices.error(message),
+      },
       documentFolder: () => openSession.directory,
       render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
@@ -171,6 +194,7 @@ export function createAppServices(): AppServices {
         image: imageBlockView({ imageUrl, openImage: (src, alt) => lightbox.open(src, alt) }),
         imageInline: imageInlineView(imageUrl),
       },
+      deleteIntent: deleteIntent.host(),
     }),
     counter: new DocumentCounter(documentWorker),
   };
@@ -188,6 +212,7 @@ export function startAppServices(services: AppServices): () => void {
     services.title.stop();
     services.git.stop();
     services.notices.stop();
+    services.deleteIntent.stop();
     services.counter.dispose();
   };
 }

@@ -130,4 +130,14 @@ std::optional<Failure> ensure_repo(const std::string& repo_path) {
   return std::nullopt;
 }
 
+Result<std::string> work_tree_top(const std::string& repo_path) {
+  auto run = run_git(repo_path, {"rev-parse", "--show-toplevel"});
+  if (auto* failure = std::get_if<Failure>(&run)) return *failure;
+  const auto& result = std::get<GitOutput>(run);
+  std::string top = result.output;
+  while (!top.empty() && (top.back() == '\n' || top.back() == '\r')) top.pop_back();
+  if (result.exit_code != 0 || top.empty()) return Failure{"仓库没有工作区：" + repo_path};
+  return top;
+}
+
 }  // namespace qv

@@ -59,6 +59,10 @@ Result<GitOutput> run_git(const std::string& repo_path, const std::vector<std::s
 /// nothing when it does.
 std::optional<Failure> ensure_repo(const std::string& repo_path);
 
+/// The top folder of the work tree holding `repo_path`: where the paths
+/// that status prints are relative to.
+Result<std::string> work_tree_top(const std::string& repo_path);
+
 /// The "NOT_A_REPO" failure quoting the path as received.
 Failure not_a_repo(const std::string& repo_path);
 

@@ -33,13 +33,19 @@ Result<std::string> git_diff(const std::string& repo_path, const std::string& pa
   std::vector<std::string> arguments = {"-c", "core.quotepath=false", "diff", "--no-color"};
   if (staged) arguments.push_back("--cached");
   const std::string_view wanted = trim_whitespace(path);
+  std::string run_in = repo_path;
   if (!wanted.empty()) {
     arguments.push_back("--");
     arguments.emplace_back(wanted);
+    // Status prints paths from the work tree's top, which is not where a
+    // document in a subfolder would have git look for them.
+    auto top = work_tree_top(repo_path);
+    if (auto* failure = std::get_if<Failure>(&top)) return *failure;
+    run_in = std::get<std::string>(top);
   }
   // The path names one file as status printed it; a name such as ":(top)"
   // or "*.md" must not turn into pathspec magic or a pattern.
-  auto run = run_git(repo_path, arguments, {.environment = {{"GIT_LITERAL_PATHSPECS", "1"}}});
+  auto run = run_git(run_in, arguments, {.environment = {{"GIT_LITERAL_PATHSPECS", "1"}}});
   if (auto* failure = std::get_if<Failure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0) return Failure{"读取 Git 差异失败: " + trimmed_text(result.error_output)};

@@ -11,7 +11,8 @@ namespace qv {
 Result<GitStatus> git_status(const std::string& repo_path);
 
 /// The diff text of the work tree (or of the index when `staged`), limited
-/// to `path` when it is not blank; empty when nothing differs.
+/// to `path` (relative to the work tree's top, as status prints it) when it
+/// is not blank; empty when nothing differs.
 Result<std::string> git_diff(const std::string& repo_path, const std::string& path, bool staged);
 
 /// Commits what is staged with the trimmed message; answers

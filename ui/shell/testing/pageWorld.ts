@@ -100,6 +100,9 @@ export function makeWorld(
       if (typeof answers.git === 'string') throw answers.git;
       return '[main 1a2b3c4] ' + message;
     },
+    gitStage: async (repoPath: string, path: string) => void calls.push(`stage ${repoPath} ${path}`),
+    gitUnstage: async (repoPath: string, path: string) => void calls.push(`unstage ${repoPath} ${path}`),
+    gitStageAll: async (repoPath: string) => void calls.push(`stage-all ${repoPath}`),
   };
   let editorText = '';
   let pendingEdit: string | null = null;
