@@ -2,8 +2,10 @@
 // table toolbar and the link dialog, driven by mouse and keys; what they do
 // reaches the file on save while every other block keeps its bytes.
 import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { By, Key } from 'selenium-webdriver';
+import { mainWindow } from './appWindow.mjs';
 import { withDocument } from './documentWindow.mjs';
 import { pressCtrl, PROSE, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { waitFor } from './harness.mjs';
@@ -57,6 +59,19 @@ const cell = (driver, row, column) =>
   driver.findElement(By.xpath(`(//*[contains(@class, 'qv-prose')]//tr)[${row}]/*[${column}]`));
 
 const proseHtml = (driver) => driver.executeScript('return document.querySelector(arguments[0]).innerHTML', PROSE);
+
+/** Right-clicks the middle of `element` with the X server's own pointer, as a user does. */
+async function rightClick(driver, home, element) {
+  const { x, y } = await driver.executeScript(
+    'const box = arguments[0].getBoundingClientRect(); return { x: box.left + box.width / 2, y: box.top + box.height / 2 };',
+    element,
+  );
+  const window = String(mainWindow(home).id);
+  for (const args of [['mousemove', '--window', window, String(Math.round(x)), String(Math.round(y))], ['click', '3']]) {
+    const run = spawnSync('xdotool', args, { encoding: 'utf8', timeout: 10000 });
+    if (run.status !== 0) throw new Error(`xdotool ${args.join(' ')} failed: ${run.stderr}`);
+  }
+}
 
 const activeAction = (driver) => driver.executeScript('return document.activeElement?.dataset?.action ?? null');
 
@@ -164,6 +179,34 @@ export function structureToolCases() {
             saved,
             TEXT.replace('say hello there, see [docs](https://old.example) too', 'say [hello](https://h.example) there, see [docs](https://new.example) too'),
           );
+        });
+      },
+
+      async 'the context menu’s edit entry opens the dialog on the link; Escape changes nothing, its remove button unlinks'() {
+        await withTools(async ({ driver, file, home }) => {
+          const docs = () => driver.findElement(By.xpath(`//*[contains(@class, 'qv-prose')]//a[.='docs']`));
+          await rightClick(driver, home, await docs());
+          await waitShown(driver, 'context-menu');
+          await driver.findElement(By.css('[data-testid="context-menu"] [data-item="link-edit"]')).click();
+          await waitShown(driver, 'link-dialog');
+          assert.equal(await driver.findElement(By.css('[data-testid="link-href"]')).getAttribute('value'), 'https://old.example');
+          assert.equal(await driver.findElement(By.css('[data-testid="link-text"]')).getAttribute('value'), 'docs');
+          await driver.actions().sendKeys('https://ignored.example', Key.ESCAPE).perform();
+          await waitShown(driver, 'link-dialog', false);
+          await waitFor(
+            () => driver.executeScript('return document.activeElement?.classList.contains("qv-prose")'),
+            { what: 'focus back in the editor' },
+          );
+          assert.ok((await proseHtml(driver)).includes('href="https://old.example">docs</a>'));
+
+          await (await docs()).click();
+          await pressCtrl(driver, 'k');
+          await waitShown(driver, 'link-dialog');
+          await driver.findElement(By.css('[data-testid="link-remove"]')).click();
+          await waitShown(driver, 'link-dialog', false);
+          await waitFor(async () => !(await proseHtml(driver)).includes('old.example'), { what: 'the link removed' });
+          const saved = await saveAndRead(driver, file);
+          assert.equal(saved, TEXT.replace('see [docs](https://old.example) too', 'see docs too'));
         });
       },
 
