@@ -31,6 +31,8 @@ export interface ActionContext {
     update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean } }): Promise<void>;
   };
   notices: NoticeSink;
+  /** Keyboard access to the floating toolbars (absent where none are drawn). */
+  floatingToolbars?: { isShown(): boolean; focusNext(): boolean };
   /** Picking a picture file and copying it into the asset folder. */
   pictures: {
     pickFile(options: FileDialogOptions): Promise<string | null>;

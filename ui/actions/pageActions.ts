@@ -2,12 +2,14 @@
 // keys read it; a new action is one more entry here.
 import type { ChainedCommands } from '@tiptap/core';
 import { chainCommand } from '../editor/editorCommand';
+import { isInLink, removeLinkCommand } from '../editor/linkEditing';
 import { insertFormulaFromSelection } from '../editor/formulaInsertion';
 import { MERMAID_SAMPLE } from '../editor/mermaid';
 import { selectionLink } from '../editor/selectionLink';
 import type { Action } from './action';
 import type { ActionContext } from './actionContext';
 import { insertPictureFromPicker } from './pictureFromPicker';
+import { tableActions } from './tableActions';
 
 type Chain = (chain: ChainedCommands) => ChainedCommands;
 
@@ -111,12 +113,23 @@ const editActions: Action[] = [
     enabled: hasEditor,
     run: ({ controller, panels }) => panels.openLinkDialog(selectionLink(controller.editor!.state)),
   },
+  editing('unlink', '移除链接', 'eraser', removeLinkCommand, {
+    enabled: (context) => hasEditor(context) && isInLink(context.controller.editor!.state),
+  }),
   editing('math-inline', '行内公式', 'sigma', insertFormulaFromSelection(false)),
   editing('math-block', '块级公式', 'square-function', insertFormulaFromSelection(true)),
   editing('mermaid', '插入 Mermaid 图表', 'mermaid', chainCommand((c) => c.insertMermaid({ code: MERMAID_SAMPLE, theme: null }))),
 ];
 
 const viewActions: Action[] = [
+  {
+    id: 'focus-floating-toolbar',
+    label: '转到浮动工具栏',
+    tip: '转到选中文字或表格的浮动工具栏（Alt+F10；方向键切换按钮，Esc 回到正文）',
+    shortcut: { key: 'f10', shift: false, where: 'outside-fields', modifier: 'alt', label: 'Alt+F10' },
+    enabled: ({ floatingToolbars }) => floatingToolbars?.isShown() ?? false,
+    run: ({ floatingToolbars }) => floatingToolbars?.focusNext(),
+  },
   {
     id: 'focus-mode',
     label: '专注模式',
@@ -145,7 +158,7 @@ const viewActions: Action[] = [
   },
 ];
 
-export const PAGE_ACTIONS: readonly Action[] = [...fileActions, ...editActions, ...viewActions];
+export const PAGE_ACTIONS: readonly Action[] = [...fileActions, ...editActions, ...tableActions, ...viewActions];
 
 /** The action with this id; a missing id is a mistake in the page's own code. */
 export function actionById(id: string, actions: readonly Action[] = PAGE_ACTIONS): Action {

@@ -1,5 +1,5 @@
-// Keys of the page's actions: Ctrl (or Command) held and Alt not, the key
-// compared in lower case. Some work everywhere, the others only outside
+// Keys of the page's actions: Ctrl (or Command) held and Alt not (or, for
+// the few that say so, Alt held and Ctrl not), the key compared in lower case. Some work everywhere, the others only outside
 // text fields, where the editor's own document counts as outside.
 import type { Action } from './action';
 
@@ -9,6 +9,8 @@ export interface Shortcut {
   /** Whether Shift must be held (true), must not be (false), or does not matter ('any'). */
   shift: boolean | 'any';
   where: 'anywhere' | 'outside-fields';
+  /** The modifier that must be held; Ctrl (or Command) when absent. */
+  modifier?: 'ctrl' | 'alt';
   /** As tooltips and menus show it. */
   label: string;
 }
@@ -32,7 +34,8 @@ export function isInTextField(target: EventTarget | null): boolean {
 }
 
 export function matchesShortcut(shortcut: Shortcut, event: KeyLike): boolean {
-  if (!(event.ctrlKey || event.metaKey) || event.altKey) return false;
+  const ctrl = event.ctrlKey || event.metaKey;
+  if (shortcut.modifier === 'alt' ? !event.altKey || ctrl : !ctrl || event.altKey) return false;
   if (event.key.toLowerCase() !== shortcut.key) return false;
   if (shortcut.shift !== 'any' && shortcut.shift !== event.shiftKey) return false;
   return shortcut.where === 'anywhere' || !isInTextField(event.target);

@@ -14,6 +14,7 @@ import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 import { sidebarCases } from './sidebar.e2e.mjs';
+import { structureToolCases } from './structureTools.e2e.mjs';
 
 const suites = [
   shellCases(),
@@ -24,6 +25,7 @@ const suites = [
   gitPanelCases(),
   contextMenuCases(),
   deleteGuardCases(),
+  structureToolCases(),
   journalCases(),
   largeDocumentCases(),
   servicesCases(),

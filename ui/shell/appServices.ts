@@ -16,6 +16,7 @@ import { mathBlockView, mathInlineView } from '../nodeviews/math/MathNodeView';
 import { imageBlockView } from '../nodeviews/image/ImageNodeView';
 import { imageInlineView } from '../nodeviews/image/ImageInlineView';
 import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
+import { floatingToolbarFocus } from '../panels/floatingToolbar.svelte';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
 import { CloseGuard } from './CloseGuard.svelte';
@@ -152,6 +153,7 @@ export function createAppServices(): AppServices {
     panels,
     settings,
     notices,
+    floatingToolbars: floatingToolbarFocus(() => (typeof document === 'undefined' ? null : document)),
     pictures: {
       pickFile: (options) => shell.openFileDialog(options),
       copyImageToAssets: (source, projectDir, assetDir) => commands.copyImageToAssets(source, projectDir, assetDir),
