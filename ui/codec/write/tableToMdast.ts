@@ -11,14 +11,36 @@ const inCell = { inTableCell: true } as const;
  * first row becomes the header row. Short rows are filled with empty cells so
  * every row, the header included, is as long as the longest one: a body cell
  * beyond the header's width would otherwise be dropped when the table is read
- * back.
+ * back. A pipe table has no merged cells: a merged cell is written in its
+ * first column and the columns and rows it covers as empty cells, so every
+ * other cell stays in its column.
  */
 export function tableToMdast(table: JsonObject): Table | null {
   const rows: TableRow[] = [];
-  for (const row of childNodes(table)) {
-    const cells = childNodes(row).map(cellToMdast);
-    if (cells.length > 0) rows.push({ type: 'tableRow', children: cells });
-  }
+  // Columns of later rows that a cell spanning down from above covers.
+  const covered = new Map<number, Set<number>>();
+  childNodes(table).forEach((row, rowIndex) => {
+    const below = covered.get(rowIndex) ?? new Set<number>();
+    const cells: TableCell[] = [];
+    const fillCovered = () => {
+      while (below.has(cells.length)) cells.push(emptyCell());
+    };
+    for (const cell of childNodes(row)) {
+      fillCovered();
+      const column = cells.length;
+      const { colspan, rowspan } = spanOf(cell);
+      cells.push(cellToMdast(cell));
+      for (let extra = 1; extra < colspan; extra++) cells.push(emptyCell());
+      for (let down = 1; down < rowspan; down++) {
+        const set = covered.get(rowIndex + down) ?? new Set<number>();
+        for (let c = column; c < column + colspan; c++) set.add(c);
+        covered.set(rowIndex + down, set);
+      }
+    }
+    fillCovered();
+    if (cells.length === 0) return;
+    rows.push({ type: 'tableRow', children: cells });
+  });
   if (rows.length === 0) return null;
   const width = Math.max(...rows.map((row) => row.children.length));
   for (const row of rows) {
@@ -28,6 +50,17 @@ export function tableToMdast(table: JsonObject): Table | null {
   const align: AlignType[] = [];
   for (let column = 0; column < width; column++) align.push(toAlignType(known[column]));
   return { type: 'table', align, children: rows };
+}
+
+function emptyCell(): TableCell {
+  return { type: 'tableCell', children: [] };
+}
+
+/** A cell's spans, each a whole number of at least 1. */
+function spanOf(cell: JsonObject): { colspan: number; rowspan: number } {
+  const attrs = (cell.attrs ?? {}) as Record<string, unknown>;
+  const whole = (value: unknown) => (typeof value === 'number' && Number.isInteger(value) && value > 1 ? Math.min(value, 1000) : 1);
+  return { colspan: whole(attrs.colspan), rowspan: whole(attrs.rowspan) };
 }
 
 function safeAlignments(table: JsonObject): readonly unknown[] {

@@ -107,6 +107,21 @@ const tables: [string, JsonNode, string][] = [
   ['a code block in a cell stays on the row', table(null, row(th(code('js', 'a\nb')))), '| `a b` |\n| ----- |'],
   ['short rows filled, longer body row widens the header', table(null, row(th(p('a'))), row(cell(p('b')), cell(p('c')))), '| a |   |\n| - | - |\n| b | c |'],
   ['rows without cells dropped', table(null, row(th(p('a'))), row()), '| a |\n| - |'],
+  [
+    'a cell merged across columns keeps the cells after it in their columns',
+    table(null,
+      row(th(p('a')), th(p('b')), th(p('c'))),
+      row(node('tableCell', { colspan: 2, rowspan: 1 }, p('wide')), cell(p('z')))),
+    '| a    | b | c |\n| ---- | - | - |\n| wide |   | z |',
+  ],
+  [
+    'a cell merged down keeps the row below in its columns',
+    table(null,
+      row(th(p('a')), th(p('b')), th(p('c'))),
+      row(cell(p('x')), node('tableCell', { colspan: 1, rowspan: 2 }, p('tall')), cell(p('y'))),
+      row(cell(p('1')), cell(p('3')))),
+    '| a | b    | c |\n| - | ---- | - |\n| x | tall | y |\n| 1 |      | 3 |',
+  ],
   ['table without rows writes nothing', table(null, row()), ''],
 ];
 
