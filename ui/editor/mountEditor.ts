@@ -29,8 +29,6 @@ export interface MountEditorOptions {
   env: EditorEnvironment;
   /** Added after the wrapped schema and the delete guard, unwrapped. */
   trailingExtensions?: Extensions;
-  /** Opens the editor's own context menu; answers whether it did. */
-  contextMenu?: (view: EditorView, event: MouseEvent) => boolean;
   pushDelayMs?: number;
 }
 
@@ -53,7 +51,7 @@ function openLink(openUrl: EditorEnvironment['host']['openUrl'], href: string): 
 
 /** Creates the editor on `element`, registers it with the controller, and returns its teardown. */
 export function mountEditor(options: MountEditorOptions): () => void {
-  const { element, session, controller, env, contextMenu } = options;
+  const { element, session, controller, env } = options;
   let editor: Editor | null = null;
 
   const push = trailingDebounce(() => {
@@ -86,13 +84,6 @@ export function mountEditor(options: MountEditorOptions): () => void {
         event.preventDefault();
         openLink((url) => env.host.openUrl(url), href);
         return true;
-      },
-      handleDOMEvents: {
-        contextmenu: (view, event) => {
-          if (!contextMenu || !contextMenu(view, event)) return false;
-          event.preventDefault();
-          return true;
-        },
       },
     },
     // Drawing deferred blocks changes no text.
