@@ -48,6 +48,18 @@ async function waitForDialog(driver, scene) {
   }
 }
 
+/** The highlight follows the dialog: the guard draws it on the editor's next turn. */
+async function waitForTarget(driver, expected) {
+  let last = null;
+  try {
+    await waitFor(async () => ((last = (await dialogState(driver))?.target ?? null) === expected ? true : null), {
+      what: `the ${expected} highlighted`,
+    });
+  } catch {
+    throw new Error(`the highlight shows ${JSON.stringify(last)}, not ${expected}`);
+  }
+}
+
 async function waitForNoDialog(driver) {
   await waitFor(async () => ((await dialogState(driver)) === null ? true : null), { what: 'the dialog closed' });
 }
@@ -116,7 +128,7 @@ export function deleteGuardCases() {
           assert.equal(shown.title, '结构删除');
           assert.match(shown.subtitle, /^即将删除：表格 表格边界的退格$/);
           assert.deepEqual(shown.choices, ['delete-entire', 'delete-edge-row', 'delete-empty-line', 'merge-as-text', 'cancel']);
-          assert.equal(shown.target, 'table');
+          await waitForTarget(driver, 'table');
           await choose(driver, 'delete-edge-row');
           assert.ok(await focusInEditor(driver), 'the editor has the focus again');
           const saved = await save(driver, file);
@@ -138,7 +150,7 @@ export function deleteGuardCases() {
             await backspaceBefore(driver, marker);
             const shown = await waitForDialog(driver, scene);
             assert.deepEqual(shown.choices, choices, scene);
-            assert.equal(shown.target, target, scene);
+            await waitForTarget(driver, target);
             await driver.actions().sendKeys(Key.ESCAPE).perform();
             await waitForNoDialog(driver);
             assert.ok(await focusInEditor(driver), `the editor has the focus again after ${scene}`);
