@@ -12,10 +12,6 @@
 
 namespace qv {
 
-static void PrintTo(const GitChange& change, std::ostream* out) {
-  *out << "(" << change.path << ", " << change.status << ", " << (change.staged ? "staged" : "worktree") << ")";
-}
-
 namespace {
 
 using test::Repo;

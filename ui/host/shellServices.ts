@@ -290,7 +290,7 @@ export async function onFileDrop(handler: (drop: FileDrop) => void): Promise<Unl
 }
 
 /** Message of the shell when the clipboard holds no picture. */
-export const NO_CLIPBOARD_PICTURE = '剪贴板里没有图片';
+export const CLIPBOARD_HOLDS_NO_PICTURE = '剪贴板里没有图片';
 
 function bytesFromBase64(text: string): Uint8Array {
   const binary = atob(text);
@@ -303,6 +303,6 @@ function bytesFromBase64(text: string): Uint8Array {
 export async function readClipboardImage(): Promise<Uint8Array> {
   if (!isDesktop()) throw previewRefusal('读取剪贴板图片');
   const base64 = await callShell<string>('read_clipboard_image');
-  if (typeof base64 !== 'string' || base64 === '') throw NO_CLIPBOARD_PICTURE;
+  if (typeof base64 !== 'string' || base64 === '') throw CLIPBOARD_HOLDS_NO_PICTURE;
   return bytesFromBase64(base64);
 }

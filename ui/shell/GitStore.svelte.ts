@@ -123,11 +123,9 @@ export class GitStore implements SessionGit {
     return this.#inRepository((repo) => this.#deps.host.gitDiff(repo, path, staged));
   }
 
-  /** Commits every change with `message`, then refreshes; rejects with the user message. */
-  async commit(message: string): Promise<string> {
-    const output = await this.#inRepository((repo) => this.#deps.host.gitCommit(repo, message));
-    await this.refresh(true);
-    return output;
+  /** Commits what is staged with `message`; rejects with the user message. The caller refreshes, loudly. */
+  commit(message: string): Promise<string> {
+    return this.#inRepository((repo) => this.#deps.host.gitCommit(repo, message));
   }
 
   /** Stages one file (its path as the status gives it), then refreshes; rejects with the user message. */

@@ -82,7 +82,8 @@ function pagePictureHost(session: DocumentSession, settings: typeof settingsStor
     isDesktop,
     assetTargets: () => ({
       projectDir: session.directory ?? settings.value.lastDirectory ?? null,
-      assetDir: settings.value.imageAssetDir.trim() || 'assets',
+      // The command wrappers turn a blank name into "assets".
+      assetDir: settings.value.imageAssetDir,
     }),
     saveImageBytes: (bytes, projectDir, extension, assetDir) =>
       commands.saveImageBytes(bytes, projectDir, assetDir, extension),

@@ -13,8 +13,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string trimmed_text(std::string_view bytes) { return std::string(trim_whitespace(lossy_utf8(bytes))); }
-
 /// `path` relative to the work tree's top, with "/" separators; nothing when it lies outside.
 std::optional<std::string> path_in_work_tree(const fs::path& top, const std::string& repo_path, const std::string& path) {
   std::error_code error;
@@ -45,7 +43,7 @@ Result<HeadText> git_head_text(const std::string& repo_path, const std::string& 
   if (auto* failure = std::get_if<Failure>(&top)) return *failure;
   const auto relative = path_in_work_tree(std::get<std::string>(top), repo_path, path);
   if (!relative) return Failure{"文件不在仓库的工作区内：" + path};
-  if (!succeeds(repo_path, {"rev-parse", "--verify", "-q", "HEAD"})) return HeadText{};
+  if (!has_commits(repo_path)) return HeadText{};
   // "HEAD:./x" names x relative to the folder git runs in; the top is
   // given explicitly so a file name starting with "./" or ":" stays a name.
   const std::string object = "HEAD:" + *relative;

@@ -130,6 +130,12 @@ std::optional<Failure> ensure_repo(const std::string& repo_path) {
   return std::nullopt;
 }
 
+bool has_commits(const std::string& repo_path) {
+  auto run = run_git(repo_path, {"rev-parse", "--verify", "-q", "HEAD"});
+  const auto* result = std::get_if<GitOutput>(&run);
+  return result && result->exit_code == 0;
+}
+
 Result<std::string> work_tree_top(const std::string& repo_path) {
   auto run = run_git(repo_path, {"rev-parse", "--show-toplevel"});
   if (auto* failure = std::get_if<Failure>(&run)) return *failure;

@@ -63,6 +63,9 @@ std::optional<Failure> ensure_repo(const std::string& repo_path);
 /// that status prints are relative to.
 Result<std::string> work_tree_top(const std::string& repo_path);
 
+/// Whether the repository holding `repo_path` has a commit at HEAD.
+bool has_commits(const std::string& repo_path);
+
 /// The "NOT_A_REPO" failure quoting the path as received.
 Failure not_a_repo(const std::string& repo_path);
 

@@ -11,8 +11,6 @@ namespace {
 
 constexpr std::chrono::seconds git_commit_time_limit{60};
 
-std::string trimmed_text(std::string_view bytes) { return std::string(trim_whitespace(lossy_utf8(bytes))); }
-
 }  // namespace
 
 Result<GitStatus> git_status(const std::string& repo_path) {

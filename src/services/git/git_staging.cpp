@@ -1,6 +1,5 @@
 #include "services/git/git_staging.h"
 
-#include "platform/text.h"
 #include "services/git/git_runner.h"
 #include "services/git/git_text.h"
 
@@ -17,14 +16,8 @@ Outcome run_step(const std::string& repo_path, const std::vector<std::string>& a
   if (auto* failure = std::get_if<Failure>(&run)) return *failure;
   const auto& result = std::get<GitOutput>(run);
   if (result.exit_code != 0)
-    return Failure{what + "失败: " + std::string(trim_whitespace(lossy_utf8(result.error_output)))};
+    return Failure{what + "失败: " + trimmed_text(result.error_output)};
   return {};
-}
-
-bool has_commits(const std::string& repo_path) {
-  auto run = run_git(repo_path, {"rev-parse", "--verify", "-q", "HEAD"});
-  const auto* result = std::get_if<GitOutput>(&run);
-  return result && result->exit_code == 0;
 }
 
 /// The work tree's top, where a path as status prints it is to be read.

@@ -1,5 +1,7 @@
 #include "services/git/git_text.h"
 
+#include "platform/text.h"
+
 #include <cstddef>
 
 namespace qv {
@@ -62,5 +64,7 @@ std::string ascii_lower(std::string_view text) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return lowered;
 }
+
+std::string trimmed_text(std::string_view bytes) { return std::string(trim_whitespace(lossy_utf8(bytes))); }
 
 }  // namespace qv

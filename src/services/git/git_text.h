@@ -9,6 +9,9 @@ namespace qv {
 /// counts as blank too. The text is UTF-8.
 std::string_view trim_whitespace(std::string_view text);
 
+/// git's output bytes as UTF-8 text (invalid sequences replaced), trimmed.
+std::string trimmed_text(std::string_view bytes);
+
 /// ASCII letters lower-cased; every other byte unchanged.
 std::string ascii_lower(std::string_view text);
 

@@ -7,6 +7,14 @@
 
 #include "platform/process.h"
 
+namespace qv {
+
+void PrintTo(const GitChange& change, std::ostream* out) {
+  *out << "(" << change.path << ", " << change.status << ", " << (change.staged ? "staged" : "worktree") << ")";
+}
+
+}  // namespace qv
+
 namespace qv::test {
 namespace {
 

@@ -5,9 +5,18 @@
 // English.
 #include <initializer_list>
 #include <memory>
+#include <ostream>
 #include <string>
 
+#include "services/git/git_status.h"
 #include "support/temp_dir.h"
+
+namespace qv {
+
+/// How a failed expectation prints a change.
+void PrintTo(const GitChange& change, std::ostream* out);
+
+}  // namespace qv
 
 namespace qv::test {
 
