@@ -50,7 +50,7 @@ function page() {
     notices: new Notices(),
     pictures: { pickFile: async () => null, copyImageToAssets: () => Promise.reject('not here') },
   };
-  const editorPanels = { openLinkDialog: (initial?: unknown) => panels.openLinkDialog(initial as never), openImage: () => {} };
+  const editorPanels = { openLinkDialog: (initial?: unknown) => panels.openLinkDialog(initial as never), openImage: () => {}, showCommittedBlock: () => {} };
   const env = editorEnvironment({ panels: editorPanels, keyBindings: editorKeyBindings(PAGE_ACTIONS, context) });
   return { log, panels, opened, controller, context, env };
 }

@@ -12,7 +12,11 @@
  *
  * A count waits while a read runs: the read leaves the shape of every piece
  * it parsed, so counting the text just read parses nothing again.
+ *
+ * A comparison with a committed text is answered at once; the committed
+ * text's blocks are kept, as it seldom changes between two comparisons.
  */
+import { compareWithCommitted } from './compare/committedBlocks';
 import { documentStats } from './read/documentStats';
 import { ProgressiveRead } from './read/progressiveRead';
 import type { DocumentWorkerReply, DocumentWorkerRequest } from './documentWorkerLink';
@@ -30,6 +34,10 @@ scope.onmessage = (event) => {
   if (request.kind === 'count') {
     countWaiting = { id: request.id, text: request.text };
     if (!reading) answerCount();
+    return;
+  }
+  if (request.kind === 'compare') {
+    scope.postMessage({ kind: 'changes', id: request.id, changes: compareWithCommitted(request.current, request.committed) });
     return;
   }
   if (request.kind === 'want') {

@@ -1,15 +1,18 @@
 import { startWorker } from './startWorker';
+import type { BlockChange } from './compare/blockChanges';
 import type { DocumentStats } from './types';
 
 export type DocumentWorkerRequest =
   | { kind: 'read'; id: number; text: string; keepAsSource: string[]; resume: [number, number][] | null }
   | { kind: 'want'; id: number; offset: number }
-  | { kind: 'count'; id: number; text: string };
+  | { kind: 'count'; id: number; text: string }
+  | { kind: 'compare'; id: number; current: string[]; committed: string };
 
 export type DocumentWorkerReply =
   | { kind: 'piece'; id: number; piece: [number, number] }
   | { kind: 'first' | 'step' | 'revisions'; id: number; json: string }
-  | { kind: 'stats'; id: number; stats: DocumentStats };
+  | { kind: 'stats'; id: number; stats: DocumentStats }
+  | { kind: 'changes'; id: number; changes: BlockChange[] };
 
 type Listener = (reply: DocumentWorkerReply) => void;
 

@@ -1,11 +1,12 @@
 // The Git panel on a real repository: an edited and saved document shows as
-// an unstaged change with its diff; staged from the panel and committed, the
-// work tree is clean and git holds the commit.
+// an unstaged change with its diff, and a change mark beside the edited block
+// tells what the commit held there; staged from the panel and committed, the
+// work tree is clean, git holds the commit and the mark is gone.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { By, Key } from 'selenium-webdriver';
+import { By, Key, Origin } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
-import { pressCtrl, typeAtEndOfParagraph, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import { PROSE, pressCtrl, typeAtEndOfParagraph, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { isolatedHome, waitFor } from './harness.mjs';
 
 function git(dir, ...args) {
@@ -22,6 +23,30 @@ function changeRows(driver) {
   return driver.executeScript(`
     return [...document.querySelectorAll('[data-testid="git-change"]')].map((row) =>
       [row.dataset.path, row.dataset.staged === 'true' ? 'staged' : 'unstaged', row.querySelector('.qv-git-letter')?.textContent].join(' '));`);
+}
+
+/** The change marks as "kind text", in document order. */
+function changeMarks(driver) {
+  return driver.executeScript(`
+    return [...document.querySelectorAll('${PROSE} > .qv-change')].map((block) =>
+      block.className.replace(/.*qv-change--(\\w+).*/, '$1') + ' ' + block.textContent);`);
+}
+
+async function waitForMarks(driver, expected, what) {
+  let last = null;
+  try {
+    await waitFor(async () => JSON.stringify((last = await changeMarks(driver))) === JSON.stringify(expected), { what });
+  } catch {
+    throw new Error(`${what}: the editor marks ${JSON.stringify(last)}`);
+  }
+}
+
+/** Presses the bar beside the first marked block, in the margin left of the text. */
+async function pressFirstMark(driver) {
+  const point = await driver.executeScript(`
+    const box = document.querySelector('${PROSE} > .qv-change').getBoundingClientRect();
+    return { x: Math.round(box.left - 7), y: Math.round(box.top + box.height / 2) };`);
+  await driver.actions().move({ origin: Origin.VIEWPORT, x: point.x, y: point.y }).click().perform();
 }
 
 async function waitForRows(driver, expected, what) {
@@ -53,6 +78,13 @@ export function gitPanelCases() {
           await typeAtEndOfParagraph(driver, 'First paragraph.', ' Edited here.');
           await pressCtrl(driver, 's');
           await waitFor(() => git(home.work, 'status', '--porcelain').includes(' M notes.md'), { what: 'the save on disk' });
+          await waitForMarks(driver, ['changed First paragraph. Edited here.'], 'the mark beside the edited block only');
+          await pressFirstMark(driver);
+          await waitForTestId(driver, 'committed-text', (value) => value === 'First paragraph.');
+          await driver.actions().sendKeys(Key.ESCAPE).perform();
+          await waitFor(async () => (await driver.findElements(By.css('[data-testid="committed-block"]'))).length === 0, {
+            what: 'the committed text closed by Escape',
+          });
 
           await driver.findElement(By.css('[title="打开 Git 面板（提交变更）"]')).click();
           await waitForTestId(driver, 'git-panel');
@@ -70,6 +102,7 @@ export function gitPanelCases() {
           await waitForTestId(driver, 'git-clean');
           assert.equal(git(home.work, 'log', '-1', '--format=%s').trim(), 'Edit the first paragraph');
           assert.equal(git(home.work, 'status', '--porcelain'), '');
+          await waitForMarks(driver, [], 'no marks after the commit');
 
           await driver.actions().sendKeys(Key.ESCAPE).perform();
           await waitFor(async () => (await driver.findElements(By.css('[data-testid="git-panel"]'))).length === 0, {

@@ -8,7 +8,9 @@ import { UNREAD_SOURCE, type UnreadSourceStorage } from './unreadSource';
 import type { DocumentReader, FirstPart, ReadRevision, ReadStep } from '../codec/documentReader';
 import { deferFarBlocks, drawAllDeferred, forEachBlock } from './deferredBlocks';
 import { documentFromRead, loadDocument } from './loadDocument';
-import { blockJSON, documentMarkdown } from './markdownPieces';
+import type { BlockChange } from '../codec/compare/blockChanges';
+import { setChangeMarks } from './changeMarks/changeMarkState';
+import { blockJSON, documentMarkdown, writtenBlocks, type WrittenBlocks } from './markdownPieces';
 import { applyReadRevisions, applyReadStep, type ReadOrigins } from './readParts';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
@@ -175,6 +177,20 @@ export class EditorController {
     if (this.#reading !== null) return this.#reading;
     const editor = this.editor;
     return editor ? documentMarkdown(editor.state.doc) : '';
+  }
+
+  /** The top-level blocks with their Markdown, to compare with another text; null while the file is still being read. */
+  writtenBlocks(): WrittenBlocks | null {
+    const editor = this.editor;
+    if (!editor || this.#reading !== null) return null;
+    return writtenBlocks(editor.state.doc);
+  }
+
+  /** Marks the blocks that `changes` (found for `blocks`, as `writtenBlocks` gave them) name; no changes clears every mark. */
+  showChangeMarks(blocks: WrittenBlocks, changes: readonly BlockChange[]): void {
+    const editor = this.editor;
+    if (!editor || editor.isDestroyed) return;
+    editor.view.dispatch(setChangeMarks(editor.state.tr, blocks.nodes, changes));
   }
 
   getHTML(): string {

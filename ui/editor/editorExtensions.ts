@@ -4,6 +4,7 @@ import { Placeholder } from '@tiptap/extensions';
 import { Highlight } from '@tiptap/extension-highlight';
 import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list';
 import { TextAlign } from '@tiptap/extension-text-align';
+import { ChangeMarks } from './changeMarks/changeMarks';
 import { DeferredBlocks } from './deferredBlocks';
 import { UnreadSource } from './unreadSource';
 import { AlignedTable, TableParts } from './tableWithAlign';
@@ -56,6 +57,7 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
   return [
     ActionKeys.configure({ bindings: env.keyBindings }),
     EditorContextMenu.configure({ env }),
+    ChangeMarks.configure({ show: (view) => env.panels.showCommittedBlock(view) }),
     StarterKit.configure({
       heading: { levels: [1, 2, 3, 4, 5, 6] },
       link: {

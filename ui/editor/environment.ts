@@ -16,10 +16,20 @@ export interface EditorSettingsView {
   readonly value: { editor: { fontSize: number; focusMode: boolean } };
 }
 
+/** A change mark the user clicked: what the block was at the last commit, and where the mark is. */
+export interface CommittedBlockView {
+  kind: 'added' | 'changed' | 'removed';
+  /** The committed Markdown the block stands in place of (empty for a new block). */
+  committed: string;
+  anchor: { left: number; top: number; right: number; bottom: number };
+}
+
 export interface EditorPanels {
   openLinkDialog(initial?: LinkAtSelection | null): void;
   /** Shows a picture of the document full-window (its `src` as stored). */
   openImage(src: string, alt: string): void;
+  /** Shows the committed text behind a change mark. */
+  showCommittedBlock(view: CommittedBlockView): void;
 }
 
 /** Where pictures the user adds are copied: the project folder and the asset folder's name in it. */
@@ -102,7 +112,7 @@ export const NO_URL_OPENER = '没有可用的系统打开方式';
 export function editorEnvironment(parts: Partial<EditorEnvironment> = {}): EditorEnvironment {
   return {
     settings: { value: { editor: { fontSize: 16, focusMode: false } } },
-    panels: { openLinkDialog: () => {}, openImage: () => {} },
+    panels: { openLinkDialog: () => {}, openImage: () => {}, showCommittedBlock: () => {} },
     host: { openUrl: () => Promise.reject(new Error(NO_URL_OPENER)) },
     documentFolder: () => null,
     pictures: previewPictureHost,

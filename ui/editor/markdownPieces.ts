@@ -31,3 +31,26 @@ export function blockJSON(node: PMNode): unknown {
 export function documentMarkdown(doc: PMNode): string {
   return pieces.write(topLevelBlocks(doc));
 }
+
+/** The document's top-level blocks that write anything, with the Markdown the writer gives each (no line endings at its end). */
+export interface WrittenBlocks {
+  nodes: PMNode[];
+  texts: string[];
+}
+
+/**
+ * Every top-level block, drawn or not, with its written Markdown; null while
+ * part of the file is still unread, when the blocks are not yet the file's.
+ */
+export function writtenBlocks(doc: PMNode): WrittenBlocks | null {
+  const blocks = topLevelBlocks(doc);
+  if (blocks.some(([node]) => node.type.name === UNREAD_SOURCE)) return null;
+  const written: WrittenBlocks = { nodes: [], texts: [] };
+  // An empty paragraph (the one kept at the end of the document, say) writes nothing.
+  pieces.pieces(blocks).forEach((piece, index) => {
+    if (piece.text === '') return;
+    written.nodes.push(blocks[index][0]);
+    written.texts.push(piece.text);
+  });
+  return written;
+}

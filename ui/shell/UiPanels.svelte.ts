@@ -1,5 +1,6 @@
 // Which dialog is open. Shortcuts, the toolbar and the dialogs themselves all
 // go through this one object so that no component keeps its own copy.
+import type { CommittedBlockView } from '../editor/environment';
 import type { LinkAtSelection } from '../editor/selectionLink';
 
 /** The address and display text a link dialog starts with. */
@@ -15,6 +16,8 @@ export class UiPanels {
   gitPanel = $state({ open: false });
   settingsPanel = $state({ open: false });
   recentFilesPanel = $state({ open: false });
+  /** The committed text behind the change mark the user clicked. */
+  committedBlock = $state.raw<CommittedBlockView | null>(null);
 
   openLinkDialog(initial: LinkDialogInitial | null = null): void {
     this.linkDialog = { open: true, initial };
@@ -46,5 +49,13 @@ export class UiPanels {
 
   closeRecentFilesPanel(): void {
     this.recentFilesPanel = { open: false };
+  }
+
+  showCommittedBlock(view: CommittedBlockView): void {
+    this.committedBlock = view;
+  }
+
+  closeCommittedBlock(): void {
+    this.committedBlock = null;
   }
 }

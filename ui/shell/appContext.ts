@@ -5,6 +5,7 @@ import type { Action } from '../actions/action';
 import type { ActionContext } from '../actions/actionContext';
 import type { EditorController } from '../editor/EditorController.svelte';
 import type { EditorEnvironment } from '../editor/environment';
+import type { ChangeMarkStore } from './ChangeMarkStore.svelte';
 import type { CloseGuard } from './CloseGuard.svelte';
 import type { ContextMenu } from './ContextMenu.svelte';
 import type { DeleteIntentController } from './DeleteIntentController.svelte';
@@ -47,6 +48,8 @@ export interface AppServices {
   git: GitStore;
   /** The workspace folder's tree in the sidebar. */
   tree: FileTree;
+  /** The editor's marks beside blocks that differ from the last commit. */
+  changeMarks: ChangeMarkStore;
   /** What the Git panel keeps between openings. */
   gitPanel: GitPanelState;
   title: WindowTitle;

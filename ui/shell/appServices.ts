@@ -4,6 +4,7 @@
 import { editorKeyBindings } from '../actions/action';
 import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
+import { CommittedComparer } from '../codec/committedComparer';
 import { DocumentCounter } from '../codec/documentCounter';
 import { WorkerDocumentReader } from '../codec/documentReader';
 import { DocumentWorkerLink } from '../codec/documentWorkerLink';
@@ -19,6 +20,7 @@ import { mermaidNodeViews } from '../nodeviews/mermaid/MermaidNodeView';
 import { floatingToolbarFocus } from '../panels/floatingToolbar.svelte';
 import { createDiagramPipeline, pageDiagramHost, renderServices } from '../render';
 import type { AppServices } from './appContext';
+import { ChangeMarkStore } from './ChangeMarkStore.svelte';
 import { CloseGuard } from './CloseGuard.svelte';
 import { ContextMenu } from './ContextMenu.svelte';
 import { DeleteIntentController } from './DeleteIntentController.svelte';
@@ -168,6 +170,13 @@ export function createAppServices(): AppServices {
     workspace,
     git,
     tree,
+    changeMarks: new ChangeMarkStore({
+      editor: controller,
+      comparer: new CommittedComparer(documentWorker),
+      headText: commands.gitHeadText,
+      document: session,
+      git,
+    }),
     gitPanel: new GitPanelState(git, notices),
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
@@ -186,6 +195,7 @@ export function createAppServices(): AppServices {
       panels: {
         openLinkDialog: (initial) => panels.openLinkDialog(initial),
         openImage: (src, alt) => lightbox.open(src, alt),
+        showCommittedBlock: (view) => panels.showCommittedBlock(view),
       },
       pictures: pagePictureHost(session, settings, notices),
       host: { openUrl: (href) => shell.openUrl(href) },
@@ -215,9 +225,11 @@ export function createAppServices(): AppServices {
 export function startAppServices(services: AppServices): () => void {
   services.session.start();
   services.title.start();
+  const stopChangeMarks = services.changeMarks.start();
   // Preview mode has no journal: the page keeps nothing outside the browser.
   if (isDesktop()) services.journal.start();
   return () => {
+    stopChangeMarks();
     services.journal.stop();
     services.session.stop();
     services.title.stop();

@@ -1,12 +1,12 @@
 import { describe, expect, it } from 'vitest';
-import { blockSources, fileChanges } from './fileChanges';
+import { blockTexts, fileChanges } from './fileChanges';
 
 const COMMITTED = ['# Notes', 'First paragraph.', '| a | b |\n| - | - |\n| 1 | 2 |', '* one\n* two', '```js\nlet x = 1;\n```', 'Last.'].join('\n\n') + '\n';
 
 describe('fileChanges', () => {
   it('reads the blocks as the editor does', () => {
-    expect(blockSources(COMMITTED)).toEqual(['# Notes', 'First paragraph.', '| a | b |\n| - | - |\n| 1 | 2 |', '* one\n* two', '```js\nlet x = 1;\n```', 'Last.']);
-    expect(blockSources(' \n')).toEqual([]);
+    expect(blockTexts(COMMITTED)).toEqual(['# Notes', 'First paragraph.', '| a | b |\n| - | - |\n| 1 | 2 |', '* one\n* two', '```js\nlet x = 1;\n```', 'Last.']);
+    expect(blockTexts(' \n')).toEqual([]);
   });
 
   it('finds only the blocks that differ; neighbouring changes stand for the committed run they replace', () => {

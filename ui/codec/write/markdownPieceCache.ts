@@ -22,6 +22,11 @@ export class MarkdownPieceCache<Key extends object = object> {
    * function that yields the block's JSON, called only when the key is new.
    */
   write(blocks: Iterable<readonly [key: Key, block: () => unknown]>): string {
+    return joinMarkdownPieces(this.pieces(blocks));
+  }
+
+  /** What each block contributes to the file, in the order given. */
+  pieces(blocks: Iterable<readonly [key: Key, block: () => unknown]>): MarkdownPiece[] {
     const pieces: MarkdownPiece[] = [];
     let previous: MarkdownPiece | null = null;
     for (const [key, block] of blocks) {
@@ -29,7 +34,7 @@ export class MarkdownPieceCache<Key extends object = object> {
       pieces.push(piece);
       if (piece.text !== '') previous = piece;
     }
-    return joinMarkdownPieces(pieces);
+    return pieces;
   }
 
   #pieceFor(key: Key, block: () => unknown, previous: MarkdownPiece | null): MarkdownPiece {
