@@ -5,6 +5,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -215,18 +216,23 @@ ProcessOutcome run_process(const ProcessRequest& request) {
   // the writing, or a child that never reads a large input would hang forever.
   if (request.timeout) deadline = Clock::now() + *request.timeout;
 
+  // Readable once the child has ended: waiting for the exit after its
+  // output is read then costs no poll interval. Without it (an old kernel)
+  // the exit is looked for between short waits.
+  FileHandle ended(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0)));
   bool exited = false;
   int status = 0;
   std::optional<Clock::time_point> drain_until;
   char buffer[65536];
   while (out.read_end.is_open() || err.read_end.is_open() || !exited) {
-    pollfd fds[3];
+    pollfd fds[4];
     int count = 0;
     int out_index = -1, err_index = -1, in_index = -1;
     if (out.read_end.is_open()) fds[out_index = count++] = {out.read_end.get(), POLLIN, 0};
     if (err.read_end.is_open()) fds[err_index = count++] = {err.read_end.get(), POLLIN, 0};
     if (in.write_end.is_open()) fds[in_index = count++] = {in.write_end.get(), POLLOUT, 0};
-    int wait_ms = 50;
+    if (!exited && ended.is_open()) fds[count++] = {ended.get(), POLLIN, 0};
+    int wait_ms = count == 0 ? 2 : 50;
     if (deadline) {
       auto left = std::chrono::duration_cast<std::chrono::milliseconds>(*deadline - Clock::now()).count();
       if (left <= 0) {
@@ -234,7 +240,7 @@ ProcessOutcome run_process(const ProcessRequest& request) {
         outcome.state = ProcessOutcome::State::timed_out;
         return outcome;
       }
-      wait_ms = static_cast<int>(std::min<long long>(left, 50));
+      wait_ms = static_cast<int>(std::min<long long>(left, wait_ms));
     }
     int ready = ::poll(fds, static_cast<nfds_t>(count), wait_ms);
     if (ready < 0 && errno != EINTR) break;

@@ -47,13 +47,16 @@ Result<HeadText> git_head_text(const std::string& repo_path, const std::string& 
   // "HEAD:./x" names x relative to the folder git runs in; the top is
   // given explicitly so a file name starting with "./" or ":" stays a name.
   const std::string object = "HEAD:" + *relative;
-  if (!succeeds(repo_path, {"cat-file", "-e", object})) return HeadText{};
   // --filters gives the text as a checkout writes it (line endings
   // included), so an untouched block compares equal to the file on disk.
   auto run = run_git(repo_path, {"cat-file", "--filters", object});
   if (auto* failure = std::get_if<Failure>(&run)) return *failure;
   auto& result = std::get<GitOutput>(run);
-  if (result.exit_code != 0) return Failure{"读取已提交的文件失败: " + trimmed_text(result.error_output)};
+  if (result.exit_code != 0) {
+    // Most often the file is new; only when HEAD does hold it is the read a failure.
+    if (!succeeds(repo_path, {"cat-file", "-e", object})) return HeadText{};
+    return Failure{"读取已提交的文件失败: " + trimmed_text(result.error_output)};
+  }
   if (looks_binary(result.output)) return Failure{"不是文本文件，无法与提交比较：" + path};
   return HeadText{true, lossy_utf8(result.output)};
 }
