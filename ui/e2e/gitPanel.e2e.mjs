@@ -32,12 +32,13 @@ function changeMarks(driver) {
       block.className.replace(/.*qv-change--(\\w+).*/, '$1') + ' ' + block.textContent);`);
 }
 
-async function waitForMarks(driver, expected, what) {
+/** Waits until `read` gives `expected`; a timeout tells what it gave last. */
+async function waitForList(driver, read, expected, what) {
   let last = null;
   try {
-    await waitFor(async () => JSON.stringify((last = await changeMarks(driver))) === JSON.stringify(expected), { what });
+    await waitFor(async () => JSON.stringify((last = await read(driver))) === JSON.stringify(expected), { what });
   } catch {
-    throw new Error(`${what}: the editor marks ${JSON.stringify(last)}`);
+    throw new Error(`${what}: found ${JSON.stringify(last)}`);
   }
 }
 
@@ -47,15 +48,6 @@ async function pressFirstMark(driver) {
     const box = document.querySelector('${PROSE} > .qv-change').getBoundingClientRect();
     return { x: Math.round(box.left - 7), y: Math.round(box.top + box.height / 2) };`);
   await driver.actions().move({ origin: Origin.VIEWPORT, x: point.x, y: point.y }).click().perform();
-}
-
-async function waitForRows(driver, expected, what) {
-  let last = null;
-  try {
-    await waitFor(async () => JSON.stringify((last = await changeRows(driver))) === JSON.stringify(expected), { what });
-  } catch {
-    throw new Error(`${what}: the panel lists ${JSON.stringify(last)}`);
-  }
 }
 
 export function gitPanelCases() {
@@ -78,7 +70,7 @@ export function gitPanelCases() {
           await typeAtEndOfParagraph(driver, 'First paragraph.', ' Edited here.');
           await pressCtrl(driver, 's');
           await waitFor(() => git(home.work, 'status', '--porcelain').includes(' M notes.md'), { what: 'the save on disk' });
-          await waitForMarks(driver, ['changed First paragraph. Edited here.'], 'the mark beside the edited block only');
+          await waitForList(driver, changeMarks, ['changed First paragraph. Edited here.'], 'the mark beside the edited block only');
           await pressFirstMark(driver);
           await waitForTestId(driver, 'committed-text', (value) => value === 'First paragraph.');
           await driver.actions().sendKeys(Key.ESCAPE).perform();
@@ -88,13 +80,13 @@ export function gitPanelCases() {
 
           await driver.findElement(By.css('[title="打开 Git 面板（提交变更）"]')).click();
           await waitForTestId(driver, 'git-panel');
-          await waitForRows(driver, ['notes.md unstaged 改'], 'the unstaged change');
+          await waitForList(driver, changeRows, ['notes.md unstaged 改'], 'the unstaged change');
           await driver.findElement(By.css('[data-testid="git-change"][data-path="notes.md"]')).click();
           const diff = await waitForTestId(driver, 'git-diff', (value) => value?.includes('+First paragraph. Edited here.'));
           assert.ok(diff.includes('-First paragraph.'), diff);
 
           await driver.findElement(By.css('[data-testid="git-stage-toggle"]')).click();
-          await waitForRows(driver, ['notes.md staged 改'], 'the staged change');
+          await waitForList(driver, changeRows, ['notes.md staged 改'], 'the staged change');
           const message = await driver.findElement(By.css('[data-testid="git-commit-message"]'));
           await message.click();
           await driver.actions().sendKeys('Edit the first paragraph').perform();
@@ -102,7 +94,7 @@ export function gitPanelCases() {
           await waitForTestId(driver, 'git-clean');
           assert.equal(git(home.work, 'log', '-1', '--format=%s').trim(), 'Edit the first paragraph');
           assert.equal(git(home.work, 'status', '--porcelain'), '');
-          await waitForMarks(driver, [], 'no marks after the commit');
+          await waitForList(driver, changeMarks, [], 'no marks after the commit');
 
           await driver.actions().sendKeys(Key.ESCAPE).perform();
           await waitFor(async () => (await driver.findElements(By.css('[data-testid="git-panel"]'))).length === 0, {
