@@ -60,6 +60,10 @@ json base64_text(const std::string& bytes) {
 
 const char* app_version() { return QV_APP_VERSION; }
 
+// The library loaded now, not the headers built against: a system update of
+// WebKitGTK shows without a rebuild.
+std::string web_engine() { return "WebKitGTK " + std::to_string(webkit_get_major_version()); }
+
 ShellServices::ShellServices(GtkWindow* window, WebKitWebView* view, EventSink& events)
     : window_(GRef<GtkWindow>::retain(window)), close_requests_(window, view, events), table_(make_table()) {}
 
@@ -153,6 +157,7 @@ ShellServices::Table ShellServices::make_table() {
                 });
               }),
       service("app_version", {}, [](const json&, Answer answer) { answer(CommandResult::success(app_version())); }),
+      service("web_engine", {}, [](const json&, Answer answer) { answer(CommandResult::success(web_engine())); }),
   });
 }
 

@@ -24,9 +24,14 @@ inline constexpr ScriptChannel::Shape shell_channel_shape{shell_handler_name, "s
 /// The version the build was made from (the project's version number).
 const char* app_version();
 
+/// The web engine that draws the page, by name and the major version of the
+/// library loaded at run time ("WebKitGTK 2"): the about section names it.
+std::string web_engine();
+
 /// The window shell's own services to the page: pickers, the confirmation
 /// box, the window title, close requests, the opener, clipboard text, the
-/// clipboard picture (PNG, as base64) and the application version. A table
+/// clipboard picture (PNG, as base64), the application version and the
+/// web engine. A table
 /// of its own, declared like the bridge's commands (name, argument schema,
 /// handler together) and checked the same way. Runs on the GTK main thread;
 /// every call is answered exactly once, dialogs only when the user has

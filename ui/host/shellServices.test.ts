@@ -79,6 +79,7 @@ describe('desktop mode', () => {
     ['clipboard read', () => shell.readClipboardText(), 'read_clipboard_text', {}],
     ['clipboard write', () => shell.writeClipboardText('文本\n'), 'write_clipboard_text', { text: '文本\n' }],
     ['version', () => shell.appVersion(), 'app_version', {}],
+    ['web engine', () => shell.webEngine(), 'web_engine', {}],
   ];
 
   it.each(cases)('%s sends exactly its keys', async (_name, call, service, args) => {
@@ -261,5 +262,17 @@ describe('opener address rule', () => {
     ['', false],
   ])('%s → %s', (url, accepted) => {
     expect(shell.isOpenableUrl(url)).toBe(accepted);
+  });
+});
+
+describe('the browser named in preview mode', () => {
+  it.each([
+    ['Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36', 'Chromium 131'],
+    ['Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36 (KHTML, like Gecko) Chrome/131.0.0.0 Safari/537.36 Edg/131.0.2903.86', 'Edge 131'],
+    ['Mozilla/5.0 (X11; Linux x86_64; rv:133.0) Gecko/20100101 Firefox/133.0', 'Firefox 133'],
+    ['Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.1 Safari/605.1.15', 'Safari 18'],
+    ['Mozilla/5.0 (linux) AppleWebKit/537.36 (KHTML, like Gecko) jsdom/25.0.1', '浏览器'],
+  ])('%s → %s', (userAgent, engine) => {
+    expect(shell.browserEngine(userAgent)).toBe(engine);
   });
 });

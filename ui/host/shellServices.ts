@@ -263,6 +263,31 @@ export async function appVersion(): Promise<string> {
   return callShell<string>('app_version');
 }
 
+/**
+ * The engine that draws the page, by name and major version ("WebKitGTK 2").
+ * Preview: the browser's, as its user agent names it.
+ */
+export async function webEngine(): Promise<string> {
+  if (!isDesktop()) return browserEngine(typeof navigator === 'undefined' ? '' : navigator.userAgent);
+  return callShell<string>('web_engine');
+}
+
+/** A browser's name and major version from its user agent; "浏览器" when it names none known. */
+export function browserEngine(userAgent: string): string {
+  // Order matters: Edge and Chrome also call themselves Safari, Edge also Chrome.
+  const known: [RegExp, string][] = [
+    [/\bEdg\/(\d+)/, 'Edge'],
+    [/\bFirefox\/(\d+)/, 'Firefox'],
+    [/\bChrom(?:e|ium)\/(\d+)/, 'Chromium'],
+    [/\bVersion\/(\d+)[^ ]* (?:Mobile\/\S+ )?Safari\//, 'Safari'],
+  ];
+  for (const [pattern, name] of known) {
+    const match = pattern.exec(userAgent);
+    if (match) return `${name} ${match[1]}`;
+  }
+  return '浏览器';
+}
+
 /** Files dropped onto the window from the desktop, and where: in device pixels of the view. */
 export interface FileDrop {
   paths: string[];

@@ -15,6 +15,8 @@ import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
+import type { RenderCacheStore } from './RenderCacheStore.svelte';
+import type { SettingsDialogState } from './SettingsDialogState.svelte';
 import type { UiPanels } from './UiPanels.svelte';
 import type { UnsavedJournal } from './UnsavedJournal.svelte';
 import type { WindowTitle } from './WindowTitle.svelte';
@@ -65,6 +67,10 @@ export interface AppServices {
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
   host: FrameHost;
+  /** The render cache's statistics and its clearing, for the status bar and the settings dialog. */
+  renderCache: RenderCacheStore;
+  /** The settings dialog's work beside the record: versions, mmdc detection, pickers. */
+  settingsDialog: SettingsDialogState;
   /** The page's action table and what its actions act on. */
   actions: readonly Action[];
   actionContext: ActionContext;

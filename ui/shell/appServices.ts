@@ -31,6 +31,8 @@ import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
 import { Notices } from './Notices.svelte';
+import { RenderCacheStore } from './RenderCacheStore.svelte';
+import { SettingsDialogState } from './SettingsDialogState.svelte';
 import { settingsStore } from './SettingsStore.svelte';
 import { UiPanels } from './UiPanels.svelte';
 import { sha256Hex, UnsavedJournal, type JournalHost } from './UnsavedJournal.svelte';
@@ -163,6 +165,7 @@ export function createAppServices(): AppServices {
     },
   };
   const openSession = session;
+  const renderCache = new RenderCacheStore({ getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen }, notices);
   const imageUrl = (src: string) => resolveImageSrc(src, openSession.directory);
   return {
     session,
@@ -188,6 +191,21 @@ export function createAppServices(): AppServices {
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
+    renderCache,
+    settingsDialog: new SettingsDialogState({
+      settings,
+      session,
+      notices,
+      cache: renderCache,
+      host: {
+        detectDiagramTools: commands.detectDiagramTools,
+        openFileDialog: shell.openFileDialog,
+        pickFolder: shell.pickFolder,
+        appVersion: shell.appVersion,
+        webEngine: shell.webEngine,
+      },
+      console,
+    }),
     actions: PAGE_ACTIONS,
     actionContext,
     editorEnvironment: editorEnvironment({
