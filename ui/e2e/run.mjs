@@ -12,6 +12,7 @@ import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
+import { settingsCases } from './settings.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 import { sidebarCases } from './sidebar.e2e.mjs';
 import { structureToolCases } from './structureTools.e2e.mjs';
@@ -31,6 +32,7 @@ const suites = [
   servicesCases(),
   unresponsivePageCases(),
   sidebarCases(),
+  settingsCases(),
 ];
 let passed = 0;
 let failed = 0;
