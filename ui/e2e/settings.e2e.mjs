@@ -3,6 +3,7 @@
 // a user of this machine sees it, the render cache cleared from the dialog,
 // and the values still there after a restart.
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
@@ -27,7 +28,8 @@ const pressedTheme = (driver) =>
   driver.executeScript('return document.querySelector(\'[data-testid="settings-theme"][aria-pressed="true"]\')?.dataset.value ?? null');
 
 async function openSettings(driver) {
-  await driver.findElement(By.css('button[aria-label="设置"]')).click();
+  const button = await waitFor(async () => (await driver.findElements(By.css('button[aria-label="设置"]')))[0], { what: 'the settings button' });
+  await button.click();
   await waitForTestId(driver, 'settings-dialog');
 }
 
@@ -186,8 +188,8 @@ export function settingsCases() {
           assert.equal(await testIdText(driver, 'settings-cache-hint'), '0 项，占用 0 B');
           assert.equal(await driver.findElement(By.css('[data-testid="settings-cache-clear"]')).isEnabled(), false);
 
-          const capabilities = await driver.getCapabilities();
-          const major = String(capabilities.get('browserVersion')).split('.')[0];
+          // The library installed on this machine, as its package describes it.
+          const major = execFileSync('pkg-config', ['--modversion', 'webkit2gtk-4.1'], { encoding: 'utf8' }).trim().split('.')[0];
           const version = await waitForTestId(driver, 'settings-version', (text) => !!text && !text.includes('…'));
           assert.match(version, new RegExp(`^版本 \\d+\\.\\d+\\.\\d+ · 编辑器 TipTap 3 · Svelte 5 · WebKitGTK ${major}$`));
         });
