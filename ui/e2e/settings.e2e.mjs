@@ -4,7 +4,7 @@
 // and the values still there after a restart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync } from 'node:fs';
+import { readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { waitForMainWindow } from './appWindow.mjs';
@@ -134,6 +134,22 @@ export function settingsCases() {
         } finally {
           await again.close();
         }
+      },
+
+      async 'settings: turning "监听外部修改" on starts watching the open file at once'() {
+        const settings = { ...QUIET_SETTINGS, watchExternalChanges: false };
+        await withDocument({ text: `${START}\n`, fileName: 'start.md', settings }, async ({ driver, home, file }) => {
+          await waitForEditorText(driver, START, 'the document');
+          await openSettings(driver);
+          const watch = await driver.findElement(By.css('[data-testid="settings-watch"]'));
+          assert.equal(await watch.getAttribute('aria-checked'), 'false');
+          await watch.click();
+          await waitFor(() => storedSettings(home).watchExternalChanges === true, { what: 'the watch stored' });
+          assert.equal(await watch.getAttribute('aria-checked'), 'true');
+          // Without a reopening of the file: the change from outside shows.
+          writeFileSync(file, 'Changed by another program.\n');
+          await waitForEditorText(driver, 'Changed by another program.', 'the outside change reloaded');
+        });
       },
 
       async 'settings: "检测" looks for mmdc on PATH, finds the installed one at its path, and refuses a bad path'() {
