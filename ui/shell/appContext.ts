@@ -31,18 +31,6 @@ export interface FrameSettings {
   update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean; width?: number } }): Promise<void>;
 }
 
-export interface CacheStatsRecord {
-  entries: number;
-  bytes: number;
-}
-
-/** Host services the frame calls directly. */
-export interface FrameHost {
-  getCacheSize(): Promise<CacheStatsRecord>;
-  clearCache(): Promise<CacheStatsRecord>;
-  listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
-}
-
 export interface AppServices {
   session: DocumentSession;
   notices: Notices;
@@ -66,7 +54,6 @@ export interface AppServices {
   deleteIntent: DeleteIntentController;
   closeGuard: CloseGuard;
   journal: UnsavedJournal;
-  host: FrameHost;
   /** The render cache's statistics and its clearing, for the status bar and the settings dialog. */
   renderCache: RenderCacheStore;
   /** The settings dialog's work beside the record: versions, mmdc detection, pickers. */

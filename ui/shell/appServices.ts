@@ -190,7 +190,6 @@ export function createAppServices(): AppServices {
     deleteIntent,
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
-    host: { getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen },
     renderCache,
     settingsDialog: new SettingsDialogState({
       settings,
