@@ -54,7 +54,7 @@ describe('composeExportHtml', () => {
       '<html lang="zh-CN" data-theme="light">',
       '<head>',
       '<meta charset="utf-8">',
-      `<meta http-equiv="Content-Security-Policy" content="default-src 'none'; style-src 'unsafe-inline'; img-src 'self' file: data:; base-uri 'none'; form-action 'none'">`,
+      `<meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data: file:; font-src data:; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-src 'none'; object-src 'none'">`,
       '<meta name="viewport" content="width=device-width, initial-scale=1.0">',
       '<meta name="generator" content="Quirevale / 砚舟">',
       '<title>Notes</title>',
@@ -158,6 +158,22 @@ describe('composeExportHtml', () => {
     const scripts = parse(page).querySelectorAll('script');
     expect(scripts).toHaveLength(1);
     expect(markdownFromSourceText(scripts[0].textContent ?? '')).toBe(markdown);
+  });
+
+  it.each([
+    ['assets/a b.png', 'assets/a b.png'],
+    ['/home/u/pic.png', '/home/u/pic.png'],
+    ['file:///C:/pics/a.png', 'file:///C:/pics/a.png'],
+    ['file://localhost/pics/a.png', 'file://localhost/pics/a.png'],
+    ['https://example.org/a.png', 'https://example.org/a.png'],
+    ['//server/share/a.png', null],
+    ['\\\\server\\share\\a.png', null],
+    ['FILE://server/share/a.png', null],
+  ])('keeps the picture address %j as %j', async (src, kept) => {
+    const doc = parse(await compose(`<p><img src="${src}" alt="a"></p>`));
+    const picture = doc.querySelector('img');
+    expect(picture?.getAttribute('src') ?? null).toBe(kept);
+    expect(picture?.getAttribute('data-src') ?? null).toBe(kept === null ? src : null);
   });
 
   it('leaves out the source element for an empty source', async () => {

@@ -1,10 +1,12 @@
 // The exported page: the editor's HTML with drawings and MathML in place,
 // wrapped in a fixed page with its stylesheet and, at the end, the document's
-// Markdown. The page runs no script and fetches nothing when opened or
-// printed: its policy allows inline styles and local or inline pictures only.
+// Markdown. The page runs no script and fetches nothing from the network when
+// opened or printed: its policy allows inline styles and pictures from local
+// files or inline data only (the host writes the same policy in front of it).
 import { escapeHtml } from './htmlEscape';
 import { exportDiagrams } from './exportDiagrams';
 import { exportFormulas } from './exportFormulas';
+import { exportPictures } from './exportPictures';
 import { exportStylesheet } from './exportStylesheet';
 import type { ExportDiagramRenderer, ExportOptions, MathMarkup } from './exportTypes';
 import { sourceScript } from './sourceScript';
@@ -12,11 +14,12 @@ import { sourceScript } from './sourceScript';
 export const UNTITLED_EXPORT = '未命名文档';
 
 /**
- * No script of any kind; no fetches but pictures beside the page (or inline
- * ones); no base element or form can redirect it.
+ * No script of any kind, no frame or plug-in; nothing loaded but pictures
+ * from local files or data: addresses; no base element or form can redirect it.
  */
 export const EXPORT_CONTENT_POLICY =
-  "default-src 'none'; style-src 'unsafe-inline'; img-src 'self' file: data:; base-uri 'none'; form-action 'none'";
+  "default-src 'none'; img-src data: file:; font-src data:; style-src 'unsafe-inline'; " +
+  "base-uri 'none'; form-action 'none'; frame-src 'none'; object-src 'none'";
 
 export interface ComposeServices {
   diagrams: ExportDiagramRenderer;
@@ -29,6 +32,7 @@ async function processedBody(bodyHtml: string, options: ExportOptions, services:
   const doc = new DOMParser().parseFromString(`<body>${bodyHtml}</body>`, 'text/html');
   await exportDiagrams(doc.body, options.theme === 'dark' ? 'dark' : 'default', services.diagrams);
   await exportFormulas(doc.body, services.mathMarkup);
+  exportPictures(doc.body);
   return doc.body.innerHTML;
 }
 
