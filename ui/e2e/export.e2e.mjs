@@ -123,8 +123,24 @@ export function exportCases() {
           assert.equal(await button.getAttribute('title'), '导出');
           await button.click();
           const menu = await driver.findElement(By.css('[data-testid="export-menu"]'));
-          const lines = (await menu.getText()).split('\n').map((line) => line.trim()).filter(Boolean);
-          assert.deepEqual(lines, ['导出为', '网页（单文件，图表内联）', '.html', 'PDF 文档', '.pdf', '复制 Markdown 源码', '.md']);
+          const shown = await driver.executeScript(
+            (menu) => ({
+              heading: menu.querySelector('.qv-menu-label').textContent.trim(),
+              entries: [...menu.querySelectorAll('[role="menuitem"]')].map((item) => {
+                const hint = item.querySelector('kbd').textContent;
+                return [item.textContent.replace(hint, '').trim(), hint.trim()];
+              }),
+            }),
+            menu,
+          );
+          assert.deepEqual(shown, {
+            heading: '导出为',
+            entries: [
+              ['网页（单文件，图表内联）', '.html'],
+              ['PDF 文档', '.pdf'],
+              ['复制 Markdown 源码', '.md'],
+            ],
+          });
           assert.equal(
             await driver.executeScript('return document.querySelector(".qv-menu-dismiss").getAttribute("aria-label")'),
             '关闭导出菜单',
@@ -161,11 +177,17 @@ export function exportCases() {
           await waitForMainWindow(home);
           await waitForEditorText(driver, LAST, 'the document in the editor');
 
+          // The editor shows the remote picture itself; from here on neither exporting nor the exported page may ask for it.
+          await sleep(1000);
+          remote.requests.length = 0;
           const htmlPath = path.join(home.work, 'export.html');
           const notice = await exportThroughMenu(driver, 'export-html', '导出 HTML', htmlPath, '已导出 HTML：');
           assert.ok(existsSync(htmlPath), 'the page is written');
           const page = readFileSync(htmlPath, 'utf8');
-          assert.equal(notice, `已导出 HTML：export.html（${Buffer.byteLength(page, 'utf8')} 字节）`);
+          // The host writes its own copy of the policy in front of the page; the notice counts the page the window composed.
+          const hostPolicy = /^<!doctype html>(<meta http-equiv="Content-Security-Policy" content="[^"]*">)\n/.exec(page)?.[1] ?? '';
+          assert.notEqual(hostPolicy, '');
+          assert.equal(notice, `已导出 HTML：export.html（${Buffer.byteLength(page, 'utf8') - Buffer.byteLength(hostPolicy)} 字节）`);
 
           const opened = await openInChromium(pathToFileURL(htmlPath).href);
           let seen;
@@ -223,7 +245,8 @@ export function exportCases() {
           for (const expected of ['Export sample', 'alpha', 'const answer = 42;', 'Start here', LAST]) {
             assert.ok(pdfText.includes(expected), `${expected} in the PDF:\n${pdfText}`);
           }
-          assert.match(pdfText, /E\s*=\s*mc/, 'the inline formula in the PDF');
+          // MathML is printed in mathematical italic letters.
+          for (const formula of ['𝐸 = 𝑚𝑐2', '∑', '𝑛(𝑛']) assert.ok(pdfText.includes(formula), `${formula} in the PDF:\n${pdfText}`);
           assert.match(run('pdfinfo', [pdfPath]), /^Pages:\s+1$/m);
           assert.deepEqual(remote.requests, [], 'printing reached no network either');
           // Kept where QUIREVALE_E2E_SHOTS says, to be looked at.

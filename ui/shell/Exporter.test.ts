@@ -1,5 +1,5 @@
 // @vitest-environment jsdom
-import { afterEach, describe, expect, it } from 'vitest';
+import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import { DEFERRED_BLOCKS } from '../editor/deferredBlocks';
 import { loadedEditor } from '../editor/testing/editorKit';
@@ -169,5 +169,21 @@ describe('the HTML of the editor document', () => {
     expect(doc.querySelector('img')).toBeNull();
     expect(doc.querySelector('.qv-raw-block')?.textContent).toBe('<img src=x onerror="alert(1)">');
     expect(doc.body.lastElementChild?.textContent).toBe('Last paragraph.');
+  });
+
+  it('makes its pictures outside the window document, so none starts loading', () => {
+    const { controller } = loadedEditor('![remote](http://127.0.0.1:9/remote.png)\n\nText.\n', editors);
+    const made: string[] = [];
+    const create = document.createElement.bind(document);
+    const spy = vi.spyOn(document, 'createElement').mockImplementation((name: string, options?: ElementCreationOptions) => {
+      made.push(name);
+      return create(name, options);
+    });
+    try {
+      expect(editorDocumentHtml(controller)).toContain('<img src="http://127.0.0.1:9/remote.png" alt="remote"');
+    } finally {
+      spy.mockRestore();
+    }
+    expect(made).not.toContain('img');
   });
 });

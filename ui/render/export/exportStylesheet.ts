@@ -106,7 +106,8 @@ img { max-width: 100%; height: auto; border-radius: 6px; }
 .qv-mermaid { margin: 1.5em 0; text-align: center; }
 .qv-mermaid svg { max-width: 100%; height: auto; }
 .qv-mermaid-fallback pre { border-color: var(--accent); }
-.qv-math-block { margin: 1.3em 0; text-align: center; overflow-x: auto; }
+/* Scrolling sideways only: a tall formula would otherwise get a vertical scroll bar, printed too. */
+.qv-math-block { margin: 1.3em 0; padding: 0.2em 0; text-align: center; overflow-x: auto; overflow-y: hidden; }
 .katex-display { margin: 0; }
 .qv-raw-block {
   margin: 1.2em 0;
