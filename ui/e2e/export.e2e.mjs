@@ -11,10 +11,10 @@ import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { By } from 'selenium-webdriver';
 import { waitForMainWindow } from './appWindow.mjs';
-import { QUIET_SETTINGS, waitForEditorText, waitForTestId, writeSettings } from './editorPage.mjs';
+import { QUIET_SETTINGS, testIdText, waitForEditorText, waitForTestId, writeSettings } from './editorPage.mjs';
 import { isolatedHome, repoRoot, sleep, startApp, waitFor } from './harness.mjs';
 import { openInChromium } from './headlessChromium.mjs';
-import { answerFileChooser, waitForWindow } from './nativeWindows.mjs';
+import { answerFileChooser, pressKeys, waitForNoWindow, waitForWindow } from './nativeWindows.mjs';
 
 const LAST = 'Last line of the export sample.';
 // Chromium will not start its sandbox as root; this wrapper leaves it out then.
@@ -158,6 +158,17 @@ export function exportCases() {
           assert.equal((await driver.findElements(By.css('[data-testid="export-menu"], [data-testid="file-menu"]'))).length, 0);
           await button.click();
           assert.equal((await driver.findElements(By.css('[data-testid="export-menu"]'))).length, 1);
+
+          // A cancelled picker ends the export quietly and gives the buttons back.
+          await driver.findElement(By.css('[data-testid="export-pdf"]')).click();
+          const picker = await waitForWindow('导出 PDF');
+          assert.deepEqual(await exportButtonState(driver), { exportDisabled: true, imageDisabled: true });
+          await pressKeys(picker, 'Escape');
+          await waitForNoWindow('导出 PDF');
+          await waitFor(async () => !(await exportButtonState(driver)).exportDisabled, { what: 'the export button enabled again' });
+          assert.deepEqual(await exportButtonState(driver), { exportDisabled: false, imageDisabled: false });
+          await sleep(300);
+          assert.equal(await testIdText(driver, 'notice'), null);
         } finally {
           await app.close();
         }
