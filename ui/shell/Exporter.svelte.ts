@@ -41,6 +41,8 @@ export interface ExporterDeps {
   /** The open document as the session holds it. */
   document: { readonly titleStem: string; readonly directory: string | null; readonly markdown: string };
   lastDirectory(): string | null;
+  /** Hands the editor's pending changes to the document now, so its Markdown matches the editor. */
+  flushEditor(): void;
   /** The HTML of every block of the editor's document. */
   editorHtml(): string;
   /** The page's colour theme of the moment. */
@@ -72,7 +74,8 @@ export class Exporter {
 
   /** The exported page of the document as it stands in the editor. */
   buildExportDocument(): Promise<string> {
-    const { document, theme, editorHtml, compose } = this.#deps;
+    const { document, theme, editorHtml, compose, flushEditor } = this.#deps;
+    flushEditor();
     return compose(editorHtml(), { title: document.titleStem, theme: theme(), sourceMarkdown: document.markdown });
   }
 
@@ -121,6 +124,7 @@ export class Exporter {
   /** The export menu's "复制 Markdown 源码". */
   async copyMarkdown(): Promise<void> {
     try {
+      this.#deps.flushEditor();
       await this.#deps.host.writeClipboardText(this.#deps.document.markdown);
       this.#deps.notices.info('已复制 Markdown 源码到剪贴板');
     } catch (failure) {

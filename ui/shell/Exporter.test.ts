@@ -56,6 +56,7 @@ function exporter(setup: Setup = {}) {
       markdown: setup.markdown ?? '# 标题\n',
     },
     lastDirectory: () => setup.lastDirectory ?? null,
+    flushEditor: () => void calls.push('flush'),
     editorHtml: () => setup.body ?? '<h1>标题</h1>',
     theme: () => 'light',
     compose: (body, options) =>
@@ -96,7 +97,7 @@ describe('the export menu', () => {
 
   it('writes the page and reports its size in UTF-8 bytes', async () => {
     const text = '中文字符'.repeat(250);
-    const { store, notices, written, release } = exporter({ path: '/docs/周报.md', markdown: text, body: `<p>${text}</p>`, picked: '/out/周报.html' });
+    const { store, notices, written, calls, release } = exporter({ path: '/docs/周报.md', markdown: text, body: `<p>${text}</p>`, picked: '/out/周报.html' });
     release();
     await store.exportViaDialog('html');
     expect(written).toHaveLength(1);
@@ -108,6 +109,8 @@ describe('the export menu', () => {
     expect(notices).toEqual([{ kind: 'info', text: `已导出 HTML：周报.html（${bytes} 字节）` }]);
     expect(written[0].html).toContain('<title>周报</title>');
     expect(written[0].html).toContain(`<script type="text/markdown" id="quirevale-source">\n${text}\n</script>`);
+    // The editor's pending changes reach the document before it is read.
+    expect(calls).toEqual(['flush']);
   });
 
   it('reports a printed PDF with the browser and the size the host gave', async () => {
@@ -136,7 +139,7 @@ describe('the export menu', () => {
     const { store, notices, calls } = exporter({ markdown: '# A\n', ...setup });
     await store.copyMarkdown();
     expect(notices).toEqual([notice]);
-    expect(calls).toEqual('clipboardFails' in setup ? [] : ['clipboard # A\n']);
+    expect(calls).toEqual('clipboardFails' in setup ? ['flush'] : ['flush', 'clipboard # A\n']);
   });
 
   it('takes the dark theme from the page root only when it says so', () => {

@@ -175,6 +175,7 @@ export function createAppServices(): AppServices {
     notices,
     document: openSession,
     lastDirectory: () => settings.value.lastDirectory ?? null,
+    flushEditor: () => controller.flushPendingChanges(),
     editorHtml: () => editorDocumentHtml(controller),
     theme: () => pageTheme(typeof document === 'undefined' ? null : document.documentElement),
     // The composition, and the renderers it loads, arrive with the first export.
