@@ -53,6 +53,8 @@ function sampleDocument(remotePicture) {
     '',
     'A closing </SCRIPT> tag and <!-- a comment --> in the text.',
     '',
+    "Inline <img src=\"y\" onerror=\"document.title = 'pwned'\"> markup stays text.",
+    '',
     LAST,
     '',
   ].join('\n');
@@ -222,6 +224,7 @@ export function exportCases() {
                 farLoaded: far ? far.naturalWidth : null,
                 rawBlocks: [...document.querySelectorAll('.qv-raw-block')].map((block) => block.textContent),
                 handlers: document.querySelectorAll('[onerror], [onload], [onclick]').length,
+                inlineHtml: [...document.querySelectorAll('code.qv-html-inline')].map((code) => code.textContent),
                 source: source ? source.textContent : null,
                 sourceIsLast: source === document.body.lastElementChild,
               };
@@ -244,6 +247,7 @@ export function exportCases() {
           assert.deepEqual(remote.requests, [], 'nothing reached the network');
           assert.deepEqual(seen.rawBlocks, ["<script>document.title = 'pwned'</script>", `<img src="x" onerror="document.title = 'pwned'">`]);
           assert.equal(seen.handlers, 0);
+          assert.ok(seen.inlineHtml.includes(`<img src="y" onerror="document.title = 'pwned'">`), seen.inlineHtml.join(' | '));
           assert.equal(seen.sourceIsLast, true);
           assert.equal(markdownFromSource(seen.source), text);
           assert.ok(page.includes('A closing <\\/SCRIPT> tag and <\\!-- a comment -->'), 'the source is rewritten');
