@@ -2,7 +2,10 @@
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import { DEFERRED_BLOCKS } from '../editor/deferredBlocks';
-import { loadedEditor } from '../editor/testing/editorKit';
+import { EditorController } from '../editor/EditorController.svelte';
+import { createTestEditor, loadedEditor } from '../editor/testing/editorKit';
+import { SteppedReader } from '../editor/testing/steppedReader';
+import { UNREAD_SOURCE } from '../editor/unreadSource';
 import type { FileDialogOptions } from '../host/shellServices';
 import { composeExportHtml } from '../render/export/composeExportHtml';
 import { editorDocumentHtml } from './editorDocumentHtml';
@@ -174,6 +177,26 @@ describe('the HTML of the editor document', () => {
     expect(doc.body.lastElementChild?.textContent).toBe('Last paragraph.');
   });
 
+  it('holds text not read yet as its source', async () => {
+    const text = Array.from({ length: 40 }, (_, i) => `Paragraph number ${i} of a file read in steps.\n`).join('\n');
+    const controller = new EditorController(
+      new SteppedReader({ readWholeBelow: 200, head: 200, tail: 100, step: 400, piece: 64, readAhead: 200 }),
+    );
+    const editor = createTestEditor();
+    editors.push(editor);
+    controller.setEditor(editor);
+    controller.setMarkdown(text);
+    await new Promise((done) => setTimeout(done, 0));
+    let unread = 0;
+    editor.state.doc.forEach((node) => (unread += node.type.name === UNREAD_SOURCE ? 1 : 0));
+    expect(unread).toBe(1);
+
+    const doc = new DOMParser().parseFromString(`<body>${editorDocumentHtml(controller)}</body>`, 'text/html');
+    const shown = doc.body.textContent ?? '';
+    for (let i = 0; i < 40; i += 1) expect(shown).toContain(`Paragraph number ${i} of`);
+    expect(doc.querySelector(`[data-type="${UNREAD_SOURCE}"]`)).toBeNull();
+  });
+
   it('makes its pictures outside the window document, so none starts loading', () => {
     const { controller } = loadedEditor('![remote](http://127.0.0.1:9/remote.png)\n\nText.\n', editors);
     const made: string[] = [];
@@ -188,5 +211,12 @@ describe('the HTML of the editor document', () => {
       spy.mockRestore();
     }
     expect(made).not.toContain('img');
+  });
+
+  it('gives formulas as their source, for export to typeset', () => {
+    const { controller } = loadedEditor('Inline $a<b$ here.\n\n$$\n\\frac{1}{2}\n$$\n', editors);
+    expect(editorDocumentHtml(controller)).toBe(
+      '<p>Inline <span data-type="mathInline" data-latex="a<b"></span> here.</p><div data-type="mathBlock" data-latex="\\frac{1}{2}"></div><p></p>',
+    );
   });
 });
