@@ -342,7 +342,7 @@ TEST(ExportHtml, TheExportedPageRunsNothingAndLoadsNothingInAnOrdinaryBrowser) {
   ASSERT_EQ(reply["ok"], true) << reply;
   std::string written = test::read_bytes(exported);
   EXPECT_TRUE(written.starts_with(
-      R"(<!doctype html><meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data:; )"
+      R"(<!doctype html><meta http-equiv="Content-Security-Policy" content="default-src 'none'; img-src data: file:; )"
       R"(font-src data:; style-src 'unsafe-inline'; base-uri 'none'; form-action 'none'; frame-src 'none'; )"
       R"(object-src 'none'">)"))
       << written.substr(0, 300);

@@ -6,6 +6,7 @@ import { repoRoot } from './harness.mjs';
 import { contextMenuCases } from './contextMenu.e2e.mjs';
 import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
+import { exportCases } from './export.e2e.mjs';
 import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
@@ -33,6 +34,7 @@ const suites = [
   unresponsivePageCases(),
   sidebarCases(),
   settingsCases(),
+  exportCases(),
 ];
 let passed = 0;
 let failed = 0;

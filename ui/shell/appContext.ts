@@ -10,6 +10,7 @@ import type { CloseGuard } from './CloseGuard.svelte';
 import type { ContextMenu } from './ContextMenu.svelte';
 import type { DeleteIntentController } from './DeleteIntentController.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
+import type { Exporter } from './Exporter.svelte';
 import type { FileTree } from './FileTree.svelte';
 import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
@@ -42,6 +43,8 @@ export interface AppServices {
   changeMarks: ChangeMarkStore;
   /** What the Git panel keeps between openings. */
   gitPanel: GitPanelState;
+  /** HTML and PDF export, and copying the Markdown; busy while an export runs. */
+  exporter: Exporter;
   title: WindowTitle;
   controller: EditorController;
   settings: FrameSettings;

@@ -25,6 +25,8 @@ import { CloseGuard } from './CloseGuard.svelte';
 import { ContextMenu } from './ContextMenu.svelte';
 import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
+import { editorDocumentHtml } from './editorDocumentHtml';
+import { Exporter, pageTheme } from './Exporter.svelte';
 import { FileTree } from './FileTree.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
@@ -166,6 +168,26 @@ export function createAppServices(): AppServices {
   };
   const openSession = session;
   const renderCache = new RenderCacheStore({ getCacheSize: commands.getCacheSize, clearCache: commands.clearCache, listen }, notices);
+  const exporter = new Exporter({
+    host: {
+      exportHtml: commands.exportHtml,
+      exportPdf: commands.exportPdf,
+      savePicker: (options) => shell.saveFileDialog(options),
+      writeClipboardText: (text) => shell.writeClipboardText(text),
+    },
+    notices,
+    document: openSession,
+    lastDirectory: () => settings.value.lastDirectory ?? null,
+    exportDirectory: () => settings.value.export.lastDirectory ?? null,
+    flushEditor: () => controller.flushPendingChanges(),
+    editorHtml: () => editorDocumentHtml(controller),
+    theme: () => pageTheme(typeof document === 'undefined' ? null : document.documentElement),
+    // The composition, and the renderers it loads, arrive with the first export.
+    compose: async (body, options) => {
+      const { composeExportHtml } = await import('../render/export/composeExportHtml');
+      return composeExportHtml(body, options, { diagrams });
+    },
+  });
   const imageUrl = (src: string) => resolveImageSrc(src, openSession.directory);
   return {
     session,
@@ -181,6 +203,7 @@ export function createAppServices(): AppServices {
       git,
     }),
     gitPanel: new GitPanelState(git, notices),
+    exporter,
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,

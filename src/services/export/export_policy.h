@@ -5,11 +5,13 @@
 namespace qv {
 
 /// The Content-Security-Policy every exported page carries: no script, no
-/// frame, no plug-in and no load from anywhere, local files included;
-/// pictures and fonts only as data: URLs (the page inlines them) and
-/// styles only inline.
+/// frame, no plug-in and no load from the network; pictures from local
+/// files (the page keeps a picture's path as the document wrote it, so a
+/// picture beside the page shows) or data: URLs, fonts only as data: URLs
+/// and styles only inline. The page itself turns network paths to pictures
+/// (//server/share) into inert text.
 inline constexpr std::string_view export_content_policy =
-    "default-src 'none'; img-src data:; font-src data:; style-src 'unsafe-inline'; "
+    "default-src 'none'; img-src data: file:; font-src data:; style-src 'unsafe-inline'; "
     "base-uri 'none'; form-action 'none'; frame-src 'none'; object-src 'none'";
 
 /// `html` with `<meta http-equiv="Content-Security-Policy" content="…">`
