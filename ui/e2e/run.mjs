@@ -2,7 +2,7 @@
 // and reported; the closing line reads "N passed, N failed".
 import { spawnSync } from 'node:child_process';
 import path from 'node:path';
-import { repoRoot } from './harness.mjs';
+import { killLiveDrivers, repoRoot } from './harness.mjs';
 import { contextMenuCases } from './contextMenu.e2e.mjs';
 import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
@@ -72,6 +72,20 @@ function runDisplayProgram(name) {
     report(false, `${name} exits cleanly`, `exit ${run.status}\n${run.stdout}\n${run.stderr}`);
 }
 
+// A case that hangs (a driver call the engine never answers) fails on its
+// own instead of holding the whole run until the CI's limit.
+const CASE_LIMIT_MS = 8 * 60 * 1000;
+
+class CaseTimeout extends Error {}
+
+function withinLimit(run) {
+  let timer;
+  const limit = new Promise((_, reject) => {
+    timer = setTimeout(() => reject(new CaseTimeout(`did not finish within ${CASE_LIMIT_MS / 60000} minutes`)), CASE_LIMIT_MS);
+  });
+  return Promise.race([run(), limit]).finally(() => clearTimeout(timer));
+}
+
 const only = process.argv[2];
 for (const suite of suites) {
   console.log(suite.name);
@@ -85,10 +99,12 @@ for (const suite of suites) {
   for (const [name, run] of Object.entries(suite.cases)) {
     if (only && !name.includes(only)) continue;
     try {
-      await run();
+      await withinLimit(run);
       report(true, name);
     } catch (error) {
       report(false, name, error);
+      // The drivers (and the windows they started) of a case that hung go with it.
+      if (error instanceof CaseTimeout) killLiveDrivers();
     }
   }
   await suite.after().catch(() => {});
