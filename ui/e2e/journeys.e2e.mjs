@@ -126,7 +126,12 @@ async function screenshot(driver, name) {
   await sleep(1500);
   mkdirSync(screenshotDir, { recursive: true });
   const target = path.join(screenshotDir, `${name}.png`);
-  writeFileSync(target, Buffer.from(await driver.takeScreenshot(), 'base64'));
+  // A picture is for people to look at, never a check. The engine sometimes
+  // draws no frame for it (seen with the close dialog open, after a window
+  // was started without automation): the journey goes on without one.
+  const shot = await Promise.race([driver.takeScreenshot(), sleep(15000).then(() => null)]);
+  if (shot === null) return console.log(`       (no screenshot ${name}: the engine drew no frame within 15 s)`);
+  writeFileSync(target, Buffer.from(shot, 'base64'));
   console.log(`       (screenshot ${target})`);
 }
 
