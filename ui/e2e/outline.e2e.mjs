@@ -116,6 +116,38 @@ export function outlineCases() {
         });
       },
 
+      async 'outline: a heading far down a large document is drawn, then held at the top of the editor'() {
+        const parts = Array.from({ length: 900 }, (_, i) => `## Part ${i}\n\n${filler(`Part ${i}`).split('\n\n').slice(0, 3).join('\n\n')}`);
+        const settings = { ...QUIET_SETTINGS, sidebar: { visible: true, width: 248, tab: 'outline' } };
+        await withDocument({ text: `# Large\n\n${parts.join('\n\n')}\n`, fileName: 'large.md', settings }, async ({ driver }) => {
+          await waitForEditorText(driver, 'Part 0 paragraph 2', 'the large document');
+          await waitForTestId(driver, 'outline-tree');
+          const target = 'Part 640';
+          const undrawn = await driver.executeScript(
+            'return ![...document.querySelectorAll(".qv-prose h2")].some((h) => h.textContent === arguments[0])',
+            target,
+          );
+          assert.equal(undrawn, true, 'the heading is not drawn before the click');
+          // The outline draws the rows in its view: scroll it to the target's row first.
+          await driver.executeScript('document.querySelector(\'[data-testid="outline-tree"]\').scrollTop = 641 * 27 - 100');
+          let row = null;
+          await waitFor(async () => (row = await rowElement(driver, target).catch(() => null)) !== null, { what: 'the row drawn' });
+          await row.click();
+          await waitFor(async () => {
+            const at = await cursorHeading(driver);
+            return at?.text === target && Math.abs(at.offset) <= 2;
+          }, { what: `the cursor in "${target}", at the top` });
+          await new Promise((resolve) => setTimeout(resolve, 1500));
+          const settled = await cursorHeading(driver);
+          assert.equal(settled?.text, target);
+          assert.ok(Math.abs(settled.offset) <= 2, `the heading stays at the top while the blocks above are drawn: ${JSON.stringify(settled)}`);
+          const marked = await driver.executeScript(
+            'return document.querySelector(\'[data-testid="outline-row"].is-current [data-testid="outline-text"]\')?.textContent ?? null',
+          );
+          assert.equal(marked, target);
+        });
+      },
+
       async 'outline: a document without headings says so, on the tab kept in the settings'() {
         const settings = { ...QUIET_SETTINGS, sidebar: { visible: true, width: 248, tab: 'outline' } };
         await withDocument({ text: 'Only words here.\n', fileName: 'plain.md', settings }, async ({ driver }) => {
