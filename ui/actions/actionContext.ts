@@ -5,6 +5,7 @@ import type { LinkAtSelection } from '../editor/selectionLink';
 import type { SavedImage } from '../host/commands';
 import type { FileDialogOptions } from '../host/shellServices';
 import type { NoticeSink } from '../shell/Notices.svelte';
+import type { SidebarTab } from '../shell/settingsRecord';
 
 export interface ActionContext {
   controller: {
@@ -27,8 +28,8 @@ export interface ActionContext {
   workspace: { openFolder(): Promise<void>; readonly folder: string | null };
   panels: { openLinkDialog(initial?: LinkAtSelection | null): void; openRecentFilesPanel(): void };
   settings: {
-    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string; sidebar: { visible: boolean } };
-    update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean } }): Promise<void>;
+    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string; sidebar: { visible: boolean; tab: SidebarTab } };
+    update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean; tab?: SidebarTab } }): Promise<void>;
   };
   notices: NoticeSink;
   /** Keyboard access to the floating toolbars (absent where none are drawn). */

@@ -44,7 +44,7 @@ function page() {
     workspace: { openFolder: async () => void log.push('open-folder'), folder: null },
     panels,
     settings: {
-      value: { editor: { focusMode: false }, imageAssetDir: 'assets', sidebar: { visible: true } },
+      value: { editor: { focusMode: false }, imageAssetDir: 'assets', sidebar: { visible: true, tab: 'files' } },
       update: async (patch) => void log.push(patch.sidebar ? `sidebar:${patch.sidebar.visible}` : 'focus'),
     },
     notices: new Notices(),

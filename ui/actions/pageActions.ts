@@ -149,6 +149,16 @@ const viewActions: Action[] = [
     run: ({ settings }) => settings.update({ sidebar: { visible: !settings.value.sidebar.visible } }),
   },
   {
+    id: 'outline',
+    label: '大纲',
+    icon: 'list-tree',
+    tip: '显示文档大纲（Ctrl+Shift+T）',
+    // Ctrl+Shift+O opens a file, as Ctrl+O does; the editor binds no Ctrl+Shift+T.
+    shortcut: { key: 't', shift: true, where: 'outside-fields', label: 'Ctrl+Shift+T' },
+    active: ({ settings }) => settings.value.sidebar.visible && settings.value.sidebar.tab === 'outline',
+    run: ({ settings }) => settings.update({ sidebar: { visible: true, tab: 'outline' } }),
+  },
+  {
     id: 'recent-files',
     label: '最近文件',
     icon: 'search',

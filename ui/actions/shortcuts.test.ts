@@ -34,6 +34,8 @@ describe('window shortcuts', () => {
     ['k', otherEditable, {}, null],
     ['k', editor, { meta: true }, 'link'],
     ['f', body, { shift: true }, 'focus-mode'],
+    ['t', editor, { shift: true }, 'outline'],
+    ['t', body, {}, null],
     ['f', body, {}, null],
     ['s', body, { alt: true }, null],
     ['z', body, {}, null],

@@ -11,6 +11,7 @@ import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
+import { outlineCases } from './outline.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { settingsCases } from './settings.e2e.mjs';
@@ -33,6 +34,7 @@ const suites = [
   servicesCases(),
   unresponsivePageCases(),
   sidebarCases(),
+  outlineCases(),
   settingsCases(),
   exportCases(),
 ];

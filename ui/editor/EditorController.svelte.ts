@@ -12,6 +12,9 @@ import type { BlockChange } from '../codec/compare/blockChanges';
 import { setChangeMarks } from './changeMarks/changeMarkState';
 import { blockJSON, documentMarkdown, writtenBlocks, type WrittenBlocks } from './markdownPieces';
 import { applyReadRevisions, applyReadStep, type ReadOrigins } from './readParts';
+import { headingIndexAt, NO_HEADINGS, type HeadingList } from './outline/headingList';
+import { goToHeading } from './outline/goToHeading';
+import { outlineHeadings } from './outline/outlinePlugin';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
 
@@ -211,6 +214,26 @@ export class EditorController {
     const editor = this.editor;
     const tr = editor && drawAllDeferred(editor.state);
     if (editor && tr) editor.view.dispatch(tr);
+  }
+
+  /** The document's headings, kept up to date with every transaction. */
+  headings(): HeadingList {
+    void this.version;
+    const editor = this.editor;
+    return editor ? outlineHeadings(editor.state) : NO_HEADINGS;
+  }
+
+  /** The index in `headings()` of the heading whose section holds the cursor, or -1 before the first. */
+  currentHeading(): number {
+    void this.version;
+    const editor = this.editor;
+    return editor ? headingIndexAt(outlineHeadings(editor.state), editor.state.selection.head) : -1;
+  }
+
+  /** Puts the cursor at the start of heading `index` of `headings()` and scrolls it to the top of the editor. */
+  goToHeading(index: number): void {
+    const editor = this.editor;
+    if (editor && !editor.isDestroyed) goToHeading(editor.view, index);
   }
 
   isActive(name: string, attrs?: Record<string, unknown>): boolean {

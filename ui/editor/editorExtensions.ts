@@ -6,6 +6,7 @@ import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list';
 import { TextAlign } from '@tiptap/extension-text-align';
 import { ChangeMarks } from './changeMarks/changeMarks';
 import { DeferredBlocks } from './deferredBlocks';
+import { DocumentOutline } from './outline/outlinePlugin';
 import { UnreadSource } from './unreadSource';
 import { AlignedTable, TableParts } from './tableWithAlign';
 import { ImageWithLayout } from './imageWithLayout';
@@ -102,5 +103,6 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     RawBlock,
     DeferredBlocks,
     UnreadSource,
+    DocumentOutline,
   ];
 }

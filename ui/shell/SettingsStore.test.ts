@@ -100,6 +100,9 @@ describe('loading repairs whatever the file holds', () => {
     ['a sidebar narrower than the range', { sidebar: { width: 20 } }, (r) => (r.sidebar.width = 180)],
     ['a sidebar wider than the range', { sidebar: { width: 5000 } }, (r) => (r.sidebar.width = 560)],
     ['a sidebar stored as text', { sidebar: { visible: 'no', width: '300' } }, () => {}],
+    ['the outline tab chosen', { sidebar: { tab: 'outline' } }, (r) => (r.sidebar.tab = 'outline')],
+    ['an unknown sidebar tab', { sidebar: { tab: 'git' } }, () => {}],
+    ['a sidebar tab in the wrong case', { sidebar: { tab: 'Outline' } }, () => {}],
   ];
 
   it.each(cases)('%s', async (_name, stored, change) => {

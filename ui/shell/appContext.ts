@@ -16,8 +16,10 @@ import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
+import type { Outline } from './Outline.svelte';
 import type { RenderCacheStore } from './RenderCacheStore.svelte';
 import type { SettingsDialogState } from './SettingsDialogState.svelte';
+import type { SidebarTab } from './settingsRecord';
 import type { UiPanels } from './UiPanels.svelte';
 import type { UnsavedJournal } from './UnsavedJournal.svelte';
 import type { WindowTitle } from './WindowTitle.svelte';
@@ -27,9 +29,12 @@ export interface FrameSettings {
   readonly value: {
     editor: { focusMode: boolean; fontSize: number };
     recentFiles: string[];
-    sidebar: { visible: boolean; width: number };
+    sidebar: { visible: boolean; width: number; tab: SidebarTab };
   };
-  update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean; width?: number } }): Promise<void>;
+  update(patch: {
+    editor?: { focusMode?: boolean };
+    sidebar?: { visible?: boolean; width?: number; tab?: SidebarTab };
+  }): Promise<void>;
 }
 
 export interface AppServices {
@@ -39,6 +44,8 @@ export interface AppServices {
   git: GitStore;
   /** The workspace folder's tree in the sidebar. */
   tree: FileTree;
+  /** The document's headings in the sidebar's outline tab. */
+  outline: Outline;
   /** The editor's marks beside blocks that differ from the last commit. */
   changeMarks: ChangeMarkStore;
   /** What the Git panel keeps between openings. */

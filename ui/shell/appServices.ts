@@ -33,6 +33,7 @@ import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
 import { Lightbox } from './Lightbox.svelte';
 import { Notices } from './Notices.svelte';
+import { Outline } from './Outline.svelte';
 import { RenderCacheStore } from './RenderCacheStore.svelte';
 import { SettingsDialogState } from './SettingsDialogState.svelte';
 import { settingsStore } from './SettingsStore.svelte';
@@ -195,6 +196,7 @@ export function createAppServices(): AppServices {
     workspace,
     git,
     tree,
+    outline: new Outline(controller),
     changeMarks: new ChangeMarkStore({
       editor: controller,
       comparer: new CommittedComparer(documentWorker),

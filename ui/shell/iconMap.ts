@@ -34,6 +34,7 @@ import LinkIcon from '@lucide/svelte/icons/link';
 import ListIcon from '@lucide/svelte/icons/list';
 import ListOrderedIcon from '@lucide/svelte/icons/list-ordered';
 import ListChecksIcon from '@lucide/svelte/icons/list-checks';
+import ListTreeIcon from '@lucide/svelte/icons/list-tree';
 import MaximizeIcon from '@lucide/svelte/icons/maximize';
 import MergeIcon from '@lucide/svelte/icons/merge';
 import MinusIcon from '@lucide/svelte/icons/minus';
@@ -99,6 +100,7 @@ export const iconDrawings = {
   'list': ListIcon,
   'list-ordered': ListOrderedIcon,
   'task-list': ListChecksIcon,
+  'list-tree': ListTreeIcon,
   'maximize': MaximizeIcon,
   'merge': MergeIcon,
   'minus': MinusIcon,

@@ -6,6 +6,8 @@ import { SIDEBAR_WIDTH } from './sidebarWidth';
 
 export type { MermaidTheme };
 export type DeleteIntentMode = 'always' | 'structural-only' | 'off';
+/** What the sidebar shows: the files of the workspace, or the document's outline. */
+export type SidebarTab = 'files' | 'outline';
 
 export interface Settings {
   theme: ThemeSetting;
@@ -17,8 +19,8 @@ export interface Settings {
   mermaidSidecarPath: string | null;
   imageAssetDir: string;
   editor: { fontSize: number; focusMode: boolean };
-  /** The sidebar column: shown or collapsed, and its width in CSS pixels. */
-  sidebar: { visible: boolean; width: number };
+  /** The sidebar column: shown or collapsed, its width in CSS pixels, and the tab it shows. */
+  sidebar: { visible: boolean; width: number; tab: SidebarTab };
   deleteIntent: {
     structures: string[];
     mode: DeleteIntentMode;
@@ -47,7 +49,7 @@ const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   mermaidSidecarPath: null,
   imageAssetDir: 'assets',
   editor: { fontSize: 16, focusMode: false },
-  sidebar: { visible: true, width: SIDEBAR_WIDTH.initial },
+  sidebar: { visible: true, width: SIDEBAR_WIDTH.initial, tab: 'files' },
   deleteIntent: {
     structures: ['table', 'image', 'mermaid', 'listItem', 'codeBlock'],
     mode: 'always',

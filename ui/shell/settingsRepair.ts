@@ -2,7 +2,14 @@
 // valid: missing, mistyped and out-of-range values take their defaults or are
 // clamped, and unknown keys are dropped.
 import { SIDEBAR_WIDTH } from './sidebarWidth';
-import { defaultSettings, type DeleteIntentMode, type MermaidTheme, type Settings, type ThemeSetting } from './settingsRecord';
+import {
+  defaultSettings,
+  type DeleteIntentMode,
+  type MermaidTheme,
+  type Settings,
+  type SidebarTab,
+  type ThemeSetting,
+} from './settingsRecord';
 
 type Plain = Record<string, unknown>;
 
@@ -57,6 +64,7 @@ function group(value: unknown): Plain {
 const THEMES: readonly ThemeSetting[] = ['light', 'dark', 'system'];
 const MERMAID_THEMES: readonly MermaidTheme[] = ['default', 'dark', 'neutral', 'forest'];
 const DELETE_MODES: readonly DeleteIntentMode[] = ['always', 'structural-only', 'off'];
+const SIDEBAR_TABS: readonly SidebarTab[] = ['files', 'outline'];
 
 /** Builds a valid record, field by field, from any value. */
 export function repairSettings(raw: unknown): Settings {
@@ -91,6 +99,7 @@ export function repairSettings(raw: unknown): Settings {
     sidebar: {
       visible: bool(sidebar.visible, d.sidebar.visible),
       width: integerIn(sidebar.width, SIDEBAR_WIDTH.min, SIDEBAR_WIDTH.max, d.sidebar.width),
+      tab: oneOf(sidebar.tab, SIDEBAR_TABS, d.sidebar.tab),
     },
     deleteIntent: {
       structures: strings(deleteIntent.structures, d.deleteIntent.structures),
