@@ -100,6 +100,16 @@ describe('loading repairs whatever the file holds', () => {
     ['a sidebar narrower than the range', { sidebar: { width: 20 } }, (r) => (r.sidebar.width = 180)],
     ['a sidebar wider than the range', { sidebar: { width: 5000 } }, (r) => (r.sidebar.width = 560)],
     ['a sidebar stored as text', { sidebar: { visible: 'no', width: '300' } }, () => {}],
+    ['spell checking turned off, with languages', { spellcheck: { enabled: false, languages: ['en_US', 'de_DE'] } }, (r) => {
+      r.spellcheck.enabled = false;
+      r.spellcheck.languages = ['en_US', 'de_DE'];
+    }],
+    [
+      'spelling languages that are not codes, repeated or too many',
+      { spellcheck: { languages: ['en_US', 'en_US', '../x', 'en US', 7, 'de', 'fr_FR', 'pt-BR', 'it_IT'] } },
+      (r) => (r.spellcheck.languages = ['en_US', 'de', 'fr_FR', 'pt-BR']),
+    ],
+    ['spell checking stored as text', { spellcheck: { enabled: 'yes', languages: 'en_US' } }, () => {}],
   ];
 
   it.each(cases)('%s', async (_name, stored, change) => {
