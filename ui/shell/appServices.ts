@@ -241,10 +241,12 @@ export function createAppServices(): AppServices {
       host: { openUrl: (href) => shell.openUrl(href) },
       menu: {
         open: (x, y, items) => contextMenu.open(x, y, items),
+        update: (shown, items) => contextMenu.update(shown, items),
         readClipboardText: () => shell.readClipboardText(),
         writeClipboardText: (text) => shell.writeClipboardText(text),
         reportError: (message) => notices.error(message),
       },
+      spelling: { lookUp: (word) => shell.spellingSuggestions(word) },
       documentFolder: () => openSession.directory,
       render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
