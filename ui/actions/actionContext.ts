@@ -27,8 +27,17 @@ export interface ActionContext {
   workspace: { openFolder(): Promise<void>; readonly folder: string | null };
   panels: { openLinkDialog(initial?: LinkAtSelection | null): void; openRecentFilesPanel(): void };
   settings: {
-    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string; sidebar: { visible: boolean } };
-    update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean } }): Promise<void>;
+    readonly value: {
+      editor: { focusMode: boolean };
+      imageAssetDir: string;
+      sidebar: { visible: boolean };
+      spellcheck: { enabled: boolean };
+    };
+    update(patch: {
+      editor?: { focusMode?: boolean };
+      sidebar?: { visible?: boolean };
+      spellcheck?: { enabled?: boolean };
+    }): Promise<void>;
   };
   notices: NoticeSink;
   /** Keyboard access to the floating toolbars (absent where none are drawn). */

@@ -17,6 +17,7 @@ import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
 import type { RenderCacheStore } from './RenderCacheStore.svelte';
+import type { SpellChecking } from './SpellChecking.svelte';
 import type { SettingsDialogState } from './SettingsDialogState.svelte';
 import type { UiPanels } from './UiPanels.svelte';
 import type { UnsavedJournal } from './UnsavedJournal.svelte';
@@ -59,6 +60,8 @@ export interface AppServices {
   journal: UnsavedJournal;
   /** The render cache's statistics and its clearing, for the status bar and the settings dialog. */
   renderCache: RenderCacheStore;
+  /** The web view's spell checker following the settings, and the host's answer. */
+  spellChecking: SpellChecking;
   /** The settings dialog's work beside the record: versions, mmdc detection, pickers. */
   settingsDialog: SettingsDialogState;
   /** The page's action table and what its actions act on. */

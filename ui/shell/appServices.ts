@@ -23,6 +23,7 @@ import type { AppServices } from './appContext';
 import { ChangeMarkStore } from './ChangeMarkStore.svelte';
 import { CloseGuard } from './CloseGuard.svelte';
 import { ContextMenu } from './ContextMenu.svelte';
+import { SpellChecking } from './SpellChecking.svelte';
 import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { editorDocumentHtml } from './editorDocumentHtml';
@@ -214,6 +215,7 @@ export function createAppServices(): AppServices {
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     renderCache,
+    spellChecking: new SpellChecking({ settings, apply: shell.setSpellChecking, console }),
     settingsDialog: new SettingsDialogState({
       settings,
       session,
@@ -268,10 +270,12 @@ export function startAppServices(services: AppServices): () => void {
   services.session.start();
   services.title.start();
   const stopChangeMarks = services.changeMarks.start();
+  const stopSpellChecking = services.spellChecking.start();
   // Preview mode has no journal: the page keeps nothing outside the browser.
   if (isDesktop()) services.journal.start();
   return () => {
     stopChangeMarks();
+    stopSpellChecking();
     services.journal.stop();
     services.session.stop();
     services.title.stop();
