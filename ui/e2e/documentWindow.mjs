@@ -8,14 +8,13 @@ import { isolatedHome, startApp } from './harness.mjs';
 /**
  * Writes `text` to `fileName` in `home` (a fresh one unless given), starts the
  * window on it with `settings` and runs `body`; always ends the window, and
- * keeps HOME for another start with `keepHome`. `extraEnv` is added to the
- * window's environment.
+ * keeps HOME for another start with `keepHome`.
  */
-export async function withDocument({ text, home = isolatedHome(), settings = QUIET_SETTINGS, fileName, keepHome = false, extraEnv = {} }, body) {
+export async function withDocument({ text, home = isolatedHome(), settings = QUIET_SETTINGS, fileName, keepHome = false }, body) {
   const file = path.join(home.work, fileName);
   writeFileSync(file, text);
   writeSettings(home, settings);
-  const app = await startApp({ home, appArgs: [file], extraEnv });
+  const app = await startApp({ home, appArgs: [file] });
   try {
     await waitForMainWindow(home);
     await body({ driver: app.driver, home, file });

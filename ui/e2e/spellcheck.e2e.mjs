@@ -1,6 +1,5 @@
-// Spell checking in the real window: with no language chosen the checker
-// takes the locale's (English here, from Debian's hunspell dictionary); a
-// misspelled word typed in prose gets the web view's red underline and the
+// Spell checking in the real window, in English from Debian's hunspell
+// dictionary: a misspelled word typed in prose gets the web view's red underline and the
 // context menu offers replacements first, one of which goes into the file;
 // the same word typed in a code block is neither underlined nor offered
 // replacements.
@@ -99,10 +98,9 @@ export function spellcheckCases() {
     cases: {
       async 'spell check: a misspelled word in prose is underlined and replaced from the menu, never in a code block'() {
         const text = ['Prose line:', '```\ncode line:\n```', LAST].join('\n\n') + '\n';
-        const settings = { ...QUIET_SETTINGS, spellcheck: { enabled: true, languages: [] } };
-        // The locale's language decides: English for messages, nothing else set.
-        const extraEnv = { LC_ALL: '', LC_MESSAGES: 'en_US.UTF-8', LANG: 'C.UTF-8' };
-        await withDocument({ text, settings, extraEnv, fileName: 'spell.md' }, async ({ driver, home, file }) => {
+        // The machine's only locale is C.UTF-8, which names no language: the dictionary is chosen in the settings.
+        const settings = { ...QUIET_SETTINGS, spellcheck: { enabled: true, languages: ['en_US'] } };
+        await withDocument({ text, settings, fileName: 'spell.md' }, async ({ driver, home, file }) => {
           await waitForEditorText(driver, LAST, 'the document in the editor');
           const paragraphEnd = async (selector, line) => {
             const element = await driver.findElement(By.xpath(`//*[contains(@class, 'qv-prose')]//${selector}[text()="${line}"]`));
