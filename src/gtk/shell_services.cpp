@@ -7,6 +7,7 @@
 #include "gtk/confirmation_box.h"
 #include "gtk/file_pickers.h"
 #include "gtk/shell_service_rules.h"
+#include "gtk/spelling_rules.h"
 #include "gtk/system_opener.h"
 
 #ifndef QV_APP_VERSION
@@ -56,6 +57,15 @@ json base64_text(const std::string& bytes) {
   return text;
 }
 
+// The page's menu shows a handful of replacements, as other editors do.
+constexpr std::size_t max_spelling_suggestions = 5;
+
+json string_list(const std::vector<std::string>& items) {
+  json list = json::array();
+  for (const auto& item : items) list.push_back(item);
+  return list;
+}
+
 }  // namespace
 
 const char* app_version() { return QV_APP_VERSION; }
@@ -65,7 +75,9 @@ const char* app_version() { return QV_APP_VERSION; }
 std::string web_engine() { return "WebKitGTK " + std::to_string(webkit_get_major_version()); }
 
 ShellServices::ShellServices(GtkWindow* window, WebKitWebView* view, EventSink& events)
-    : window_(GRef<GtkWindow>::retain(window)), close_requests_(window, view, events), table_(make_table()) {}
+    : window_(GRef<GtkWindow>::retain(window)), close_requests_(window, view, events),
+      spelling_(webkit_web_view_get_context(view)),
+      table_(make_table()) {}
 
 void ShellServices::call(const std::string& name, const json& args, Answer answer) {
   const CommandSpec* spec = table_.find(name);
@@ -78,6 +90,7 @@ void ShellServices::call(const std::string& name, const json& args, Answer answe
 ShellServices::Table ShellServices::make_table() {
   GtkWindow* window = window_.get();
   CloseRequests& close = close_requests_;
+  SpellChecking& spelling = spelling_;
   const std::vector<ArgSpec> picker_args = {{"title", S}, {"filters", FILTERS}, {"defaultPath", SN}};
   return Table({
       service("open_file_dialog", picker_args,
@@ -158,6 +171,22 @@ ShellServices::Table ShellServices::make_table() {
               }),
       service("app_version", {}, [](const json&, Answer answer) { answer(CommandResult::success(app_version())); }),
       service("web_engine", {}, [](const json&, Answer answer) { answer(CommandResult::success(web_engine())); }),
+      service("set_spell_checking", {{"enabled", B}, {"languages", S}},
+              [&spelling](const json& args, Answer answer) {
+                LanguageList requested = parse_language_list(text(args, "languages"));
+                if (requested.refusal) return answer(CommandResult::failure(*requested.refusal));
+                const auto used = spelling.configure(args.at("enabled").get<bool>(), requested.codes);
+                answer(CommandResult::success(
+                    json{{"languages", string_list(used)}, {"available", string_list(SpellChecking::available())}}));
+              }),
+      service("spelling_suggestions", {{"word", S}},
+              [&spelling](const json& args, Answer answer) {
+                const std::string& word = text(args, "word");
+                if (auto refusal = spelling_word_refusal(word)) return answer(CommandResult::failure(*refusal));
+                const auto verdict = spelling.look_up(word, max_spelling_suggestions);
+                answer(CommandResult::success(
+                    json{{"misspelled", verdict.misspelled}, {"suggestions", string_list(verdict.suggestions)}}));
+              }),
   });
 }
 

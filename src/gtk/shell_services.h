@@ -9,6 +9,7 @@
 #include "gtk/gobject_ref.h"
 #include "gtk/script_channel.h"
 #include "gtk/shell_service_rules.h"
+#include "gtk/spell_checking.h"
 #include "lib/command_result.h"
 #include "lib/command_table.h"
 #include "lib/event_sink.h"
@@ -30,8 +31,8 @@ std::string web_engine();
 
 /// The window shell's own services to the page: pickers, the confirmation
 /// box, the window title, close requests, the opener, clipboard text, the
-/// clipboard picture (PNG, as base64), the application version and the
-/// web engine. A table
+/// clipboard picture (PNG, as base64), the application version, the
+/// web engine and spell checking. A table
 /// of its own, declared like the bridge's commands (name, argument schema,
 /// handler together) and checked the same way. Runs on the GTK main thread;
 /// every call is answered exactly once, dialogs only when the user has
@@ -58,6 +59,7 @@ class ShellServices {
 
   GRef<GtkWindow> window_;
   CloseRequests close_requests_;
+  SpellChecking spelling_;
   Table table_;
 };
 

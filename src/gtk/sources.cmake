@@ -3,6 +3,8 @@ find_package(PkgConfig REQUIRED)
 pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
 pkg_check_modules(GIO_UNIX REQUIRED IMPORTED_TARGET gio-unix-2.0)
+# The spelling suggestions of the page's menu, from the dictionaries WebKit checks with.
+pkg_check_modules(ENCHANT REQUIRED IMPORTED_TARGET enchant-2)
 find_program(GLIB_COMPILE_RESOURCES glib-compile-resources REQUIRED)
 
 # The page build (ui/dist) is embedded as a compressed GResource. The file
@@ -46,7 +48,8 @@ add_library(quirevale_shell_rules STATIC
   src/gtk/event_script.cpp
   src/gtk/file_drop_rules.cpp
   src/gtk/shell_service_rules.cpp
-  src/gtk/shell_uris.cpp)
+  src/gtk/shell_uris.cpp
+  src/gtk/spelling_rules.cpp)
 target_link_libraries(quirevale_shell_rules PUBLIC quirevale_core)
 target_compile_options(quirevale_shell_rules PRIVATE -Wall -Wextra)
 
@@ -70,10 +73,11 @@ add_library(quirevale_shell STATIC
   src/gtk/script_channel.cpp
   src/gtk/script_reply.cpp
   src/gtk/shell_services.cpp
+  src/gtk/spell_checking.cpp
   src/gtk/startup_trace.cpp
   src/gtk/system_opener.cpp)
 target_link_libraries(quirevale_shell PUBLIC quirevale_shell_rules PkgConfig::GTK3 PkgConfig::WEBKIT
-                      PkgConfig::GIO_UNIX)
+                      PkgConfig::GIO_UNIX PkgConfig::ENCHANT)
 target_compile_options(quirevale_shell PRIVATE -Wall -Wextra)
 # The page asks for it through the shell's app_version service.
 target_compile_definitions(quirevale_shell PRIVATE QV_APP_VERSION="${PROJECT_VERSION}")
@@ -84,7 +88,7 @@ target_link_libraries(quirevale PRIVATE quirevale_shell)
 if(QUIREVALE_TESTS)
   qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp tests/host/file_drop_rules_test.cpp)
   target_link_libraries(shell_rules_test PRIVATE quirevale_shell_rules)
-  qv_add_test(shell_service_rules_test tests/host/shell_service_rules_test.cpp)
+  qv_add_test(shell_service_rules_test tests/host/shell_service_rules_test.cpp tests/host/spelling_rules_test.cpp)
   target_link_libraries(shell_service_rules_test PRIVATE quirevale_shell_rules)
   # Needs a display (a real web view): run by scripts/e2e.sh under Xvfb,
   # not by ctest.

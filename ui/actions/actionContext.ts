@@ -28,8 +28,17 @@ export interface ActionContext {
   workspace: { openFolder(): Promise<void>; readonly folder: string | null };
   panels: { openLinkDialog(initial?: LinkAtSelection | null): void; openRecentFilesPanel(): void };
   settings: {
-    readonly value: { editor: { focusMode: boolean }; imageAssetDir: string; sidebar: { visible: boolean; tab: SidebarTab } };
-    update(patch: { editor?: { focusMode?: boolean }; sidebar?: { visible?: boolean; tab?: SidebarTab } }): Promise<void>;
+    readonly value: {
+      editor: { focusMode: boolean };
+      imageAssetDir: string;
+      sidebar: { visible: boolean; tab: SidebarTab };
+      spellcheck: { enabled: boolean };
+    };
+    update(patch: {
+      editor?: { focusMode?: boolean };
+      sidebar?: { visible?: boolean; tab?: SidebarTab };
+      spellcheck?: { enabled?: boolean };
+    }): Promise<void>;
   };
   notices: NoticeSink;
   /** Keyboard access to the floating toolbars (absent where none are drawn). */

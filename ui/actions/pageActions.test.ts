@@ -44,8 +44,11 @@ function page() {
     workspace: { openFolder: async () => void log.push('open-folder'), folder: null },
     panels,
     settings: {
-      value: { editor: { focusMode: false }, imageAssetDir: 'assets', sidebar: { visible: true, tab: 'files' } },
-      update: async (patch) => void log.push(patch.sidebar ? `sidebar:${patch.sidebar.visible}` : 'focus'),
+      value: { editor: { focusMode: false }, imageAssetDir: 'assets', sidebar: { visible: true, tab: 'files' }, spellcheck: { enabled: true } },
+      update: async (patch) =>
+        void log.push(
+          patch.sidebar ? `sidebar:${patch.sidebar.visible}` : patch.spellcheck ? `spellcheck:${patch.spellcheck.enabled}` : 'focus',
+        ),
     },
     notices: new Notices(),
     pictures: { pickFile: async () => null, copyImageToAssets: () => Promise.reject('not here') },
@@ -208,6 +211,17 @@ describe('the formula buttons', () => {
     const p = page();
     expect(isEnabled(actionById('math-inline'), p.context)).toBe(false);
     expect(isEnabled(actionById('math-block'), p.context)).toBe(false);
+  });
+});
+
+describe('the spell-check toggle', () => {
+  it('is active while checking is on and turns it off', async () => {
+    const p = page();
+    const toggle = actionById('toggle-spellcheck');
+    expect([toggle.label, isActive(toggle, p.context)]).toEqual(['拼写检查', true]);
+    expect(runAction(toggle, p.context)).toBe(true);
+    await Promise.resolve();
+    expect(p.log).toEqual(['spellcheck:false']);
   });
 });
 

@@ -159,6 +159,14 @@ const viewActions: Action[] = [
     run: ({ settings }) => settings.update({ sidebar: { visible: true, tab: 'outline' } }),
   },
   {
+    id: 'toggle-spellcheck',
+    label: '拼写检查',
+    icon: 'spell-check',
+    tip: '开启/关闭拼写检查',
+    active: ({ settings }) => settings.value.spellcheck.enabled,
+    run: ({ settings }) => settings.update({ spellcheck: { enabled: !settings.value.spellcheck.enabled } }),
+  },
+  {
     id: 'recent-files',
     label: '最近文件',
     icon: 'search',

@@ -1,7 +1,8 @@
 // @vitest-environment jsdom
 // What only the drawn dialog shows: a field that shows the record again
 // after every commit, even when the store's correction left the record as
-// it was; boxes that follow the structures list; the ways out.
+// it was; boxes that follow the structures list; the spelling languages;
+// the ways out.
 import { flushSync, mount, tick, unmount } from 'svelte';
 import { afterEach, describe, expect, it } from 'vitest';
 import AppProbe from '../panels/testing/AppProbe.svelte';
@@ -9,11 +10,14 @@ import { Notices } from '../shell/Notices.svelte';
 import { RenderCacheStore } from '../shell/RenderCacheStore.svelte';
 import { SettingsDialogState } from '../shell/SettingsDialogState.svelte';
 import { SettingsStore } from '../shell/SettingsStore.svelte';
+import { SpellChecking } from '../shell/SpellChecking.svelte';
 import { UiPanels } from '../shell/UiPanels.svelte';
 import SettingsDialog from './SettingsDialog.svelte';
 
 let mounted: Record<string, unknown> | null = null;
+const stops: (() => void)[] = [];
 afterEach(() => {
+  for (const stop of stops.splice(0)) stop();
   if (mounted) void unmount(mounted);
   mounted = null;
   document.body.innerHTML = '';
@@ -47,7 +51,14 @@ async function openDialog() {
   panels.openSettingsPanel();
   const target = document.createElement('div');
   document.body.appendChild(target);
-  const services = { settingsDialog, renderCache, panels, controller: { focus: () => {} } };
+  const spellChecking = new SpellChecking({
+    settings,
+    apply: async (enabled, languages) => ({ languages: enabled ? (languages.length ? [...languages] : ['en_US']) : [], available: ['en_US'] }),
+    console: { warn: () => {} },
+  });
+  stops.push(spellChecking.start());
+  await settings.load();
+  const services = { settingsDialog, renderCache, panels, spellChecking, controller: { focus: () => {} } };
   mounted = mount(AppProbe, { target, props: { services: services as never, component: SettingsDialog } });
   flushSync();
   await tick();
@@ -71,6 +82,18 @@ describe('the settings dialog', () => {
     expect(await d.commit('settings-autosave-interval', '900')).toBe('600');
     expect(await d.commit('settings-autosave-interval', 'abc')).toBe('30');
     expect(await d.commit('settings-asset-dir', '   ')).toBe('assets');
+  });
+
+  it('the spelling languages are stored as codes, and the field and hint show what is in use', async () => {
+    const d = await openDialog();
+    expect(d.find('[data-testid="settings-spellcheck-hint"]').textContent).toBe('正在使用：en_US；已安装的词典：en_US');
+    expect(await d.commit('settings-spellcheck-languages', 'de_DE，en_US ../x')).toBe('de_DE, en_US');
+    expect(d.settings.value.spellcheck.languages).toEqual(['de_DE', 'en_US']);
+    d.find('[data-testid="settings-spellcheck"]').click();
+    flushSync();
+    await tick();
+    expect(d.settings.value.spellcheck.enabled).toBe(false);
+    expect(d.find('[data-testid="settings-spellcheck-hint"]').textContent).toBe('已安装的词典：en_US');
   });
 
   it('the structure boxes follow the list; a box ticked again goes to its end', async () => {

@@ -17,6 +17,7 @@ import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { settingsCases } from './settings.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 import { sidebarCases } from './sidebar.e2e.mjs';
+import { spellcheckCases } from './spellcheck.e2e.mjs';
 import { structureToolCases } from './structureTools.e2e.mjs';
 
 const suites = [
@@ -27,6 +28,7 @@ const suites = [
   pictureCases(),
   gitPanelCases(),
   contextMenuCases(),
+  spellcheckCases(),
   deleteGuardCases(),
   structureToolCases(),
   journalCases(),

@@ -143,7 +143,7 @@ describe('the editor host', () => {
     expect(controller.getMarkdown()).toBe(DEGRADING);
     expect(controller.diagnostics).toEqual([]);
     expect(controller.editor?.view.dom.classList.contains('qv-prose')).toBe(true);
-    expect(controller.editor?.view.dom.getAttribute('spellcheck')).toBe('false');
+    expect(controller.editor?.view.dom.getAttribute('spellcheck')).toBe('true');
   });
 
   it('pushes 200 ms after the last change, not before', () => {

@@ -61,6 +61,7 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     ChangeMarks.configure({ show: (view) => env.panels.showCommittedBlock(view) }),
     StarterKit.configure({
       heading: { levels: [1, 2, 3, 4, 5, 6] },
+      code: { HTMLAttributes: { spellcheck: 'false' } },
       link: {
         openOnClick: false,
         autolink: true,

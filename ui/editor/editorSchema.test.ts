@@ -83,7 +83,7 @@ describe('splitting and pasting', () => {
       content: [{ type: 'rawBlock', attrs: { mdastType: 'definition', source: '[a]: /u', sourceHash: '0000000000000000' } }, p()],
     });
     const html = e.getHTML();
-    expect(html).toContain('<div data-type="rawBlock" data-mdast-type="definition" class="qv-raw-block">[a]: /u</div>');
+    expect(html).toContain('<div data-type="rawBlock" data-mdast-type="definition" class="qv-raw-block" spellcheck="false">[a]: /u</div>');
     const other = open();
     other.view.pasteHTML(html);
     const raw = other.getJSON().content!.find((n) => n.type === 'rawBlock');

@@ -4,7 +4,7 @@
 import type { NodeViewRenderer } from '@tiptap/core';
 import type { SavedImage } from '../host/commands';
 import { IMAGE_PREVIEW_REFUSAL } from '../host/preview';
-import type { FileDrop } from '../host/shellServices';
+import type { FileDrop, SpellingVerdict } from '../host/shellServices';
 import type { Unlisten } from '../host/transport';
 import { renderServices, type RenderServices } from '../render';
 import type { ContextMenuItem } from './contextMenu/contextMenuItem';
@@ -73,6 +73,8 @@ export interface EditorHostCommands {
 export interface EditorMenuHost {
   /** Shows the menu at a point of the window; an empty list closes it. */
   open(x: number, y: number, items: readonly ContextMenuItem[]): void;
+  /** Puts `items` in place of the open menu's entries, only while it still shows `shown`. */
+  update(shown: readonly ContextMenuItem[], items: readonly ContextMenuItem[]): void;
   /** The window's clipboard ("" when it holds no text). */
   readClipboardText(): Promise<string>;
   writeClipboardText(text: string): Promise<void>;
@@ -81,6 +83,11 @@ export interface EditorMenuHost {
 }
 
 export const NO_CLIPBOARD = '没有可用的剪贴板';
+
+/** The spell checker, as the context menu asks it about the word under the pointer. */
+export interface EditorSpelling {
+  lookUp(word: string): Promise<SpellingVerdict>;
+}
 
 /** A key of the page's action table as the editor binds it. */
 export interface EditorKeyBinding {
@@ -102,6 +109,7 @@ export interface EditorEnvironment {
   nodeViews: Readonly<Record<string, NodeViewRenderer>>;
   /** The context menu's popup and the clipboard it uses. */
   menu: EditorMenuHost;
+  spelling: EditorSpelling;
   /** Where the delete guard asks about refused changes; null lets every change through. */
   deleteIntent: DeleteIntentHost | null;
 }
@@ -121,10 +129,12 @@ export function editorEnvironment(parts: Partial<EditorEnvironment> = {}): Edito
     nodeViews: {},
     menu: {
       open: () => {},
+      update: () => {},
       readClipboardText: () => Promise.reject(new Error(NO_CLIPBOARD)),
       writeClipboardText: () => Promise.reject(new Error(NO_CLIPBOARD)),
       reportError: () => {},
     },
+    spelling: { lookUp: async () => ({ misspelled: false, suggestions: [] }) },
     deleteIntent: null,
     ...parts,
   };

@@ -27,6 +27,6 @@ export const HtmlInline = Node.create({
 
   renderHTML({ node }) {
     const html = String(node.attrs.html ?? '');
-    return ['code', { 'data-type': 'htmlInline', 'data-html': html, class: 'qv-html-inline' }, html];
+    return ['code', { 'data-type': 'htmlInline', 'data-html': html, class: 'qv-html-inline', spellcheck: 'false' }, html];
   },
 });

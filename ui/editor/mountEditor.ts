@@ -76,7 +76,9 @@ export function mountEditor(options: MountEditorOptions): () => void {
     },
     autofocus: 'start',
     editorProps: {
-      attributes: { spellcheck: 'false', class: 'qv-prose' },
+      // Prose is checked by the web view's checker (the host turns it on or off);
+      // code, formulas, diagram sources and source blocks opt out where they are drawn.
+      attributes: { spellcheck: 'true', class: 'qv-prose' },
       handleClick: (view, _pos, event) => {
         if (!(event.ctrlKey || event.metaKey)) return false;
         const href = linkHrefAt(view, event);

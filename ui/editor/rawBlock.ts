@@ -35,7 +35,12 @@ export const RawBlock = Node.create({
   renderHTML({ node }) {
     return [
       'div',
-      { 'data-type': 'rawBlock', 'data-mdast-type': String(node.attrs.mdastType ?? 'html'), class: 'qv-raw-block' },
+      {
+        'data-type': 'rawBlock',
+        'data-mdast-type': String(node.attrs.mdastType ?? 'html'),
+        class: 'qv-raw-block',
+        spellcheck: 'false',
+      },
       typeof node.attrs.source === 'string' ? node.attrs.source : '',
     ];
   },

@@ -50,7 +50,7 @@ export const UnreadSource = Node.create({
   },
 
   renderHTML() {
-    return ['div', { 'data-type': UNREAD_SOURCE }];
+    return ['div', { 'data-type': UNREAD_SOURCE, spellcheck: 'false' }];
   },
 
   addStorage(): UnreadSourceStorage {

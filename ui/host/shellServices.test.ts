@@ -80,6 +80,13 @@ describe('desktop mode', () => {
     ['clipboard write', () => shell.writeClipboardText('文本\n'), 'write_clipboard_text', { text: '文本\n' }],
     ['version', () => shell.appVersion(), 'app_version', {}],
     ['web engine', () => shell.webEngine(), 'web_engine', {}],
+    [
+      'spell checking',
+      () => shell.setSpellChecking(true, ['en_US', 'de_DE']),
+      'set_spell_checking',
+      { enabled: true, languages: 'en_US,de_DE' },
+    ],
+    ['spelling suggestions', () => shell.spellingSuggestions('wrnog'), 'spelling_suggestions', { word: 'wrnog' }],
   ];
 
   it.each(cases)('%s sends exactly its keys', async (_name, call, service, args) => {

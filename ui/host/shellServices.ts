@@ -1,6 +1,7 @@
 // The window shell's own services: pickers, the confirmation box, the window
 // title, close requests, the opener, the clipboard (text, and pictures as
-// PNG), files dropped onto the window and the application version. The only page module that talks to them. They travel beside the
+// PNG), files dropped onto the window, the application version and spell
+// checking. The only page module that talks to them. They travel beside the
 // host commands through a handler of their own; in preview mode each one
 // refuses or falls back to the browser's facility.
 import { errorText } from './failures';
@@ -270,6 +271,35 @@ export async function appVersion(): Promise<string> {
 export async function webEngine(): Promise<string> {
   if (!isDesktop()) return browserEngine(typeof navigator === 'undefined' ? '' : navigator.userAgent);
   return callShell<string>('web_engine');
+}
+
+/** The spell checker's state after a change: the languages in use and those installed. */
+export interface SpellCheckingState {
+  /** Empty while checking is off or no dictionary fits. */
+  languages: string[];
+  available: string[];
+}
+
+/**
+ * Turns the web view's spell checking on with `languages` (the locale's
+ * language when empty) or off. Preview: the browser's own checker stays as it
+ * is, and no language is known.
+ */
+export async function setSpellChecking(enabled: boolean, languages: readonly string[]): Promise<SpellCheckingState> {
+  if (!isDesktop()) return { languages: [], available: [] };
+  return callShell<SpellCheckingState>('set_spell_checking', { enabled, languages: languages.join(',') });
+}
+
+/** Whether the checker refuses a word, and its replacements (at most five). */
+export interface SpellingVerdict {
+  misspelled: boolean;
+  suggestions: string[];
+}
+
+/** Looks a word up in the checker's dictionaries; preview: every word is fine. */
+export async function spellingSuggestions(word: string): Promise<SpellingVerdict> {
+  if (!isDesktop()) return { misspelled: false, suggestions: [] };
+  return callShell<SpellingVerdict>('spelling_suggestions', { word });
 }
 
 /** A browser's name and major version from its user agent; "浏览器" when it names none known. */

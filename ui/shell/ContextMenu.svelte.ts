@@ -18,6 +18,12 @@ export class ContextMenu {
     this.view = items.length === 0 ? null : { x, y, items };
   }
 
+  /** Puts `items` in place of the entries, only while the menu still shows `shown`. */
+  update(shown: readonly ContextMenuItem[], items: readonly ContextMenuItem[]): void {
+    if (this.view?.items !== shown || items.length === 0) return;
+    this.view = { ...this.view, items };
+  }
+
   close(): void {
     this.view = null;
   }

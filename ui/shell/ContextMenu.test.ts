@@ -20,6 +20,22 @@ describe('ContextMenu', () => {
     expect(menu.view).toBeNull();
   });
 
+  it('takes late entries only while it still shows the menu they were made for', () => {
+    const menu = new ContextMenu();
+    const first = [item('cut')];
+    const later = [item('spelling-suggestion-0'), item('cut')];
+    menu.open(10, 20, first);
+    menu.update(first, later);
+    expect(menu.view).toEqual({ x: 10, y: 20, items: later });
+    const second = [item('copy')];
+    menu.open(1, 1, second);
+    menu.update(first, later);
+    expect(menu.view?.items).toBe(second);
+    menu.close();
+    menu.update(second, later);
+    expect(menu.view).toBeNull();
+  });
+
   it('closes before the chosen entry runs and waits for it', async () => {
     const menu = new ContextMenu();
     const seen: unknown[] = [];

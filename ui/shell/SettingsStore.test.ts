@@ -103,6 +103,16 @@ describe('loading repairs whatever the file holds', () => {
     ['the outline tab chosen', { sidebar: { tab: 'outline' } }, (r) => (r.sidebar.tab = 'outline')],
     ['an unknown sidebar tab', { sidebar: { tab: 'git' } }, () => {}],
     ['a sidebar tab in the wrong case', { sidebar: { tab: 'Outline' } }, () => {}],
+    ['spell checking turned off, with languages', { spellcheck: { enabled: false, languages: ['en_US', 'de_DE'] } }, (r) => {
+      r.spellcheck.enabled = false;
+      r.spellcheck.languages = ['en_US', 'de_DE'];
+    }],
+    [
+      'spelling languages that are not codes, repeated or too many',
+      { spellcheck: { languages: ['en_US', 'en_US', '../x', 'en US', 7, 'de', 'fr_FR', 'pt-BR', 'it_IT'] } },
+      (r) => (r.spellcheck.languages = ['en_US', 'de', 'fr_FR', 'pt-BR']),
+    ],
+    ['spell checking stored as text', { spellcheck: { enabled: 'yes', languages: 'en_US' } }, () => {}],
   ];
 
   it.each(cases)('%s', async (_name, stored, change) => {

@@ -18,6 +18,7 @@ import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
 import type { Outline } from './Outline.svelte';
 import type { RenderCacheStore } from './RenderCacheStore.svelte';
+import type { SpellChecking } from './SpellChecking.svelte';
 import type { SettingsDialogState } from './SettingsDialogState.svelte';
 import type { SidebarTab } from './settingsRecord';
 import type { UiPanels } from './UiPanels.svelte';
@@ -66,6 +67,8 @@ export interface AppServices {
   journal: UnsavedJournal;
   /** The render cache's statistics and its clearing, for the status bar and the settings dialog. */
   renderCache: RenderCacheStore;
+  /** The web view's spell checker following the settings, and the host's answer. */
+  spellChecking: SpellChecking;
   /** The settings dialog's work beside the record: versions, mmdc detection, pickers. */
   settingsDialog: SettingsDialogState;
   /** The page's action table and what its actions act on. */

@@ -23,6 +23,7 @@ import type { AppServices } from './appContext';
 import { ChangeMarkStore } from './ChangeMarkStore.svelte';
 import { CloseGuard } from './CloseGuard.svelte';
 import { ContextMenu } from './ContextMenu.svelte';
+import { SpellChecking } from './SpellChecking.svelte';
 import { DeleteIntentController } from './DeleteIntentController.svelte';
 import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { editorDocumentHtml } from './editorDocumentHtml';
@@ -216,6 +217,7 @@ export function createAppServices(): AppServices {
     closeGuard: new CloseGuard(session, () => journal.discard()),
     journal,
     renderCache,
+    spellChecking: new SpellChecking({ settings, apply: shell.setSpellChecking, console }),
     settingsDialog: new SettingsDialogState({
       settings,
       session,
@@ -243,10 +245,12 @@ export function createAppServices(): AppServices {
       host: { openUrl: (href) => shell.openUrl(href) },
       menu: {
         open: (x, y, items) => contextMenu.open(x, y, items),
+        update: (shown, items) => contextMenu.update(shown, items),
         readClipboardText: () => shell.readClipboardText(),
         writeClipboardText: (text) => shell.writeClipboardText(text),
         reportError: (message) => notices.error(message),
       },
+      spelling: { lookUp: (word) => shell.spellingSuggestions(word) },
       documentFolder: () => openSession.directory,
       render,
       keyBindings: editorKeyBindings(PAGE_ACTIONS, actionContext),
@@ -268,10 +272,12 @@ export function startAppServices(services: AppServices): () => void {
   services.session.start();
   services.title.start();
   const stopChangeMarks = services.changeMarks.start();
+  const stopSpellChecking = services.spellChecking.start();
   // Preview mode has no journal: the page keeps nothing outside the browser.
   if (isDesktop()) services.journal.start();
   return () => {
     stopChangeMarks();
+    stopSpellChecking();
     services.journal.stop();
     services.session.stop();
     services.title.stop();

@@ -58,6 +58,7 @@ import SunIcon from '@lucide/svelte/icons/sun';
 import TableIcon from '@lucide/svelte/icons/table';
 import Trash2Icon from '@lucide/svelte/icons/trash-2';
 import TypeIcon from '@lucide/svelte/icons/type';
+import SpellCheckIcon from '@lucide/svelte/icons/spell-check';
 import UnderlineIcon from '@lucide/svelte/icons/underline';
 import Undo2Icon from '@lucide/svelte/icons/undo-2';
 import WorkflowIcon from '@lucide/svelte/icons/workflow';
@@ -99,6 +100,7 @@ export const iconDrawings = {
   'link': LinkIcon,
   'list': ListIcon,
   'list-ordered': ListOrderedIcon,
+  'spell-check': SpellCheckIcon,
   'task-list': ListChecksIcon,
   'list-tree': ListTreeIcon,
   'maximize': MaximizeIcon,

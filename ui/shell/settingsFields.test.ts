@@ -10,8 +10,10 @@ import {
   msToSeconds,
   optionalPath,
   parseInteger,
+  parseLanguageList,
   REMEMBER_WINDOW_FIELD,
   secondsToMs,
+  spellingHint,
   TIMEOUT_FIELD,
   toggleStructure,
   versionLine,
@@ -76,6 +78,29 @@ describe('toggleStructure', () => {
   it('keeps names that have no box, where they stand', () => {
     expect(toggleStructure(['custom', 'table', 'heading'], 'image')).toEqual(['custom', 'table', 'heading', 'image']);
     expect(toggleStructure(['custom', 'table', 'heading'], 'table')).toEqual(['custom', 'heading']);
+  });
+});
+
+describe('spelling languages', () => {
+  it.each([
+    ['', []],
+    ['en_US', ['en_US']],
+    ['en_US, de_DE', ['en_US', 'de_DE']],
+    ['en_US de_DE，fr_FR；en_US', ['en_US', 'de_DE', 'fr_FR']],
+    ['en_US,../x,de', ['en_US', 'de']],
+    ['a b c d e', ['a', 'b', 'c', 'd']],
+  ])('%j is stored as %j', (text, languages) => {
+    expect(parseLanguageList(text)).toEqual(languages);
+    expect(stored({ spellcheck: { languages: parseLanguageList(text) } }).spellcheck.languages).toEqual(languages);
+  });
+
+  it.each([
+    [null, true, ''],
+    [{ languages: ['en_US'], available: ['de_DE', 'en_US'] }, true, '正在使用：en_US；已安装的词典：de_DE, en_US'],
+    [{ languages: [], available: ['en_US'] }, true, '正在使用：无（没有合适的词典）；已安装的词典：en_US'],
+    [{ languages: [], available: [] }, false, '已安装的词典：无'],
+  ])('the hint of %j (on: %s) is %j', (state, enabled, hint) => {
+    expect(spellingHint(state, enabled)).toBe(hint);
   });
 });
 

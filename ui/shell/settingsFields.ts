@@ -2,6 +2,7 @@
 // values. The store repairs and clamps whatever it is given, so these only
 // convert; a clamped value comes back through the store's record.
 import type { DeleteIntentMode, MermaidTheme, ThemeSetting } from './settingsRecord';
+import { languageCodes } from './settingsRepair';
 import { formatBytes } from './statusText';
 
 /** A number field: its bounds and step as the control shows them, and what unparsable text stores. */
@@ -109,4 +110,18 @@ export function versionLine(version: string, engine: string): string {
 /** The cache section's hint line. */
 export function cacheHint(stats: { entries: number; bytes: number } | null): string {
   return stats ? `${stats.entries} 项，占用 ${formatBytes(stats.bytes)}` : '不可用';
+}
+
+/** The spelling languages as typed ("en_US, de_DE" or with spaces): the valid codes, each once; nothing for the locale's language. */
+export function parseLanguageList(text: string): string[] {
+  return languageCodes(text.split(/[\s,;，；]+/u).filter((code) => code !== ''));
+}
+
+/** What the spell checker's state says under its field. */
+export function spellingHint(state: { languages: readonly string[]; available: readonly string[] } | null, enabled: boolean): string {
+  if (state === null) return '';
+  const installed = state.available.length > 0 ? state.available.join(', ') : '无';
+  if (!enabled) return `已安装的词典：${installed}`;
+  const used = state.languages.length > 0 ? state.languages.join(', ') : '无（没有合适的词典）';
+  return `正在使用：${used}；已安装的词典：${installed}`;
 }

@@ -28,6 +28,8 @@ export interface Settings {
     rememberWindowMs: number;
   };
   export: { lastDirectory: string | null };
+  /** The web view's spell checker; no languages means the locale's language, when its dictionary is installed. */
+  spellcheck: { enabled: boolean; languages: string[] };
 }
 
 /** A partial record with the same nesting, as `update` takes it. */
@@ -57,6 +59,7 @@ const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
     rememberWindowMs: 3000,
   },
   export: { lastDirectory: null },
+  spellcheck: { enabled: true, languages: [] },
 } satisfies Settings);
 
 /** A fresh deep copy of the defaults; the constant itself is never handed out. */

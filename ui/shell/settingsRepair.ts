@@ -61,6 +61,16 @@ function group(value: unknown): Plain {
   return isPlainObject(value) ? value : {};
 }
 
+/** The most dictionaries checked at once, and what a language code may hold (as its dictionary file is named). */
+export const MAX_SPELLING_LANGUAGES = 4;
+const LANGUAGE_CODE = /^[A-Za-z][A-Za-z_-]{0,31}$/;
+
+/** The valid codes of a language list, each once, at most `MAX_SPELLING_LANGUAGES`. */
+export function languageCodes(value: unknown): string[] {
+  const valid = strings(value, []).filter((code) => LANGUAGE_CODE.test(code));
+  return [...new Set(valid)].slice(0, MAX_SPELLING_LANGUAGES);
+}
+
 const THEMES: readonly ThemeSetting[] = ['light', 'dark', 'system'];
 const MERMAID_THEMES: readonly MermaidTheme[] = ['default', 'dark', 'neutral', 'forest'];
 const DELETE_MODES: readonly DeleteIntentMode[] = ['always', 'structural-only', 'off'];
@@ -76,6 +86,7 @@ export function repairSettings(raw: unknown): Settings {
   const sidebar = group(v.sidebar);
   const deleteIntent = group(v.deleteIntent);
   const exportGroup = group(v.export);
+  const spellcheck = group(v.spellcheck);
   return {
     theme: oneOf(v.theme, THEMES, d.theme),
     lastDirectory: nonEmptyOrNull(v.lastDirectory),
@@ -108,5 +119,9 @@ export function repairSettings(raw: unknown): Settings {
       rememberWindowMs: integerIn(deleteIntent.rememberWindowMs, 0, 60000, d.deleteIntent.rememberWindowMs),
     },
     export: { lastDirectory: nonEmptyOrNull(exportGroup.lastDirectory) },
+    spellcheck: {
+      enabled: bool(spellcheck.enabled, d.spellcheck.enabled),
+      languages: languageCodes(spellcheck.languages),
+    },
   };
 }

@@ -14,22 +14,36 @@ afterEach(() => {
   document.body.innerHTML = '';
 });
 
-/** An editor on `markdown` whose menus are recorded instead of shown. */
-function withMenu(markdown: string) {
+/** An editor on `markdown` whose menus are recorded instead of shown; the checker refuses the words of `misspelled`. */
+function withMenu(markdown: string, misspelled: Record<string, string[]> = {}) {
   const opened: { x: number; y: number; ids: string[] }[] = [];
+  let shown: readonly ContextMenuItem[] = [];
+  const lookedUp: string[] = [];
   const env = editorEnvironment({
     menu: {
-      open: (x: number, y: number, items: readonly ContextMenuItem[]) => void opened.push({ x, y, ids: items.map((item) => item.id) }),
+      open: (x: number, y: number, items: readonly ContextMenuItem[]) => {
+        shown = items;
+        opened.push({ x, y, ids: items.map((item) => item.id) });
+      },
+      update: (previous, items) => {
+        if (previous === shown) shown = items;
+      },
       readClipboardText: async () => '',
       writeClipboardText: async () => {},
       reportError: () => {},
+    },
+    spelling: {
+      lookUp: async (word) => {
+        lookedUp.push(word);
+        return { misspelled: word in misspelled, suggestions: misspelled[word] ?? [] };
+      },
     },
   });
   editor = createTestEditor(undefined, [], env);
   const controller = new EditorController();
   controller.setEditor(editor);
   controller.setMarkdown(markdown);
-  return { editor, opened };
+  return { editor, controller, opened, lookedUp, shown: () => shown.map((item) => item.id), run: (id: string) => shown.find((item) => item.id === id)!.run() };
 }
 
 describe('asking for the menu', () => {
@@ -69,5 +83,42 @@ describe('asking for the menu', () => {
     editor.view.dom.querySelector('p')!.dispatchEvent(event);
     expect(pressKey(editor, 'ContextMenu')).toBe(false);
     expect(opened).toEqual([]);
+  });
+});
+
+describe('spelling replacements', () => {
+  const TEXT_IDS = ['text-cut', 'text-copy', 'text-paste', 'text-select-all'];
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
+
+  it('come first in the menu over a misspelled word, and one replaces it', async () => {
+    const menu = withMenu('A wrnog word.\n\nAnother wrnog.\n', { wrnog: ['wrong', 'wring'] });
+    placeCursor(menu.editor, 5);
+    pressKey(menu.editor, 'ContextMenu');
+    await settle();
+    expect(menu.lookedUp).toEqual(['wrnog']);
+    expect(menu.shown()).toEqual(['spelling-suggestion-0', 'spelling-suggestion-1', ...TEXT_IDS]);
+    await menu.run('spelling-suggestion-0');
+    expect(menu.controller.getMarkdown()).toBe('A wrong word.\n\nAnother wrnog.\n');
+  });
+
+  it('leave the menu as it is over a word spelled right', async () => {
+    const menu = withMenu('A fine word.\n');
+    placeCursor(menu.editor, 5);
+    pressKey(menu.editor, 'ContextMenu');
+    await settle();
+    expect(menu.lookedUp).toEqual(['fine']);
+    expect(menu.shown()).toEqual(TEXT_IDS);
+  });
+
+  test.each([
+    ['a code block', '```\nwrnog\n```\n', 3],
+    ['inline code', 'A `wrnog` x.\n', 5],
+  ])('are never asked for in %s', async (_name, markdown, pos) => {
+    const menu = withMenu(markdown, { wrnog: ['wrong'] });
+    placeCursor(menu.editor, pos);
+    pressKey(menu.editor, 'ContextMenu');
+    await settle();
+    expect(menu.lookedUp).toEqual([]);
+    expect(menu.shown()).not.toContain('spelling-suggestion-0');
   });
 });

@@ -6,7 +6,9 @@ import { NodeSelection, Plugin, PluginKey, TextSelection } from '@tiptap/pm/stat
 import type { EditorView } from '@tiptap/pm/view';
 import { editorEnvironment, type EditorEnvironment } from '../environment';
 import { buildContextMenuItems } from './buildContextMenuItems';
-import type { ContextMenuServices, MenuPointer } from './contextMenuItem';
+import type { ContextMenuItem, ContextMenuServices, MenuPointer } from './contextMenuItem';
+import { pointerElement, positionUnderPointer } from './pointerPosition';
+import { spellingEntries, withSpellingEntries, wordAt } from './spellingEntries';
 
 export const CONTEXT_MENU_PLUGIN = new PluginKey('quirevaleContextMenu');
 
@@ -74,8 +76,30 @@ function domAt(view: EditorView, pos: number): Node | null {
   }
 }
 
+// Links, diagrams, pictures and formulas have menus of their own; a word of
+// prose anywhere else may have replacements.
+const OWN_MENUS = 'a, [data-testid="mermaid-block"], [data-testid="image-block"], [data-testid="math-block"], [data-testid="math-inline"]';
+
+/** Asks the checker about the word under the pointer and puts its replacements first in the open menu. */
+async function offerSpelling(editor: Editor, env: EditorEnvironment, pointer: MenuPointer, shown: readonly ContextMenuItem[]) {
+  const { view } = editor;
+  if (pointerElement(view, pointer)?.closest(OWN_MENUS)) return;
+  const pos = positionUnderPointer(view, pointer)?.pos;
+  const target = pos === undefined ? null : wordAt(view.state.doc, pos);
+  if (!target) return;
+  try {
+    const entries = spellingEntries(editor, target, await env.spelling.lookUp(target.word));
+    if (entries.length > 0) env.menu.update(shown, withSpellingEntries(entries, shown));
+  } catch (error) {
+    // The menu works without replacements; the checker's failure is no reason to bother the user.
+    console.warn('拼写建议不可用', error);
+  }
+}
+
 function openMenu(editor: Editor, env: EditorEnvironment, pointer: MenuPointer): void {
-  env.menu.open(pointer.clientX, pointer.clientY, buildContextMenuItems(editor, pointer, menuServices(env)));
+  const items = buildContextMenuItems(editor, pointer, menuServices(env));
+  env.menu.open(pointer.clientX, pointer.clientY, items);
+  if (items.length > 0) void offerSpelling(editor, env, pointer, items);
 }
 
 export interface ContextMenuOptions {
