@@ -34,7 +34,8 @@ describe('window shortcuts', () => {
     ['k', otherEditable, {}, null],
     ['k', editor, { meta: true }, 'link'],
     ['f', body, { shift: true }, 'focus-mode'],
-    ['f', body, {}, null],
+    ['f', body, {}, 'find'],
+    ['h', input, {}, 'replace'],
     ['s', body, { alt: true }, null],
     ['z', body, {}, null],
   ] as const)('Ctrl+%s in %s gives %s', (k, where, extra, expected) => {
