@@ -73,11 +73,15 @@ export class FindBar {
     return editor && !editor.isDestroyed ? findStatus(editor.state) : CLOSED_STATUS;
   }
 
-  /** "n / m", "? / m" before a match is current, "无结果", or empty before a query. */
+  /**
+   * "n / m", "? / m" before a match is current, "无结果", or empty without a
+   * query. While a new query waits for its search the last answer stays, so
+   * the count does not flicker as the user types.
+   */
   get countText(): string {
     const { count, current, error, searching } = this.status;
-    if (this.query === '' || error || searching) return '';
-    if (count === 0) return FIND_LABELS.none;
+    if (this.query === '' || error) return '';
+    if (count === 0) return searching ? '' : FIND_LABELS.none;
     return `${current >= 0 ? current + 1 : '?'} / ${count}`;
   }
 

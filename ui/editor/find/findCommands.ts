@@ -6,6 +6,7 @@ import { closeHistory } from '@tiptap/pm/history';
 import { NodeSelection, TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { DEFERRED_BLOCKS, drawDeferredAt } from '../deferredBlocks';
+import { scrollParent } from '../viewAnchor';
 import type { EditorCommand } from '../editorCommand';
 import { documentMatches, textRunAt, type FindMatch } from './documentMatches';
 import { replacementFor, type FindOptions, type FindPattern } from './findPattern';
@@ -28,7 +29,8 @@ export function findStatus(state: EditorState): FindStatus {
   return {
     open: find.options !== null,
     count: find.matches.length,
-    current: find.stale ? -1 : find.current,
+    // Until the next search, the current match keeps its number.
+    current: find.current,
     error: find.pattern?.error ?? null,
     searching: find.stale === 'query',
   };
@@ -60,15 +62,11 @@ export function visibleRange(view: EditorView): DrawnWindow | null {
 
 const scrollers = new WeakMap<EditorView, { scroller: HTMLElement | null }>();
 
+// Looked up once per view: the visible stretch is asked for on every scrolled frame.
 function scrollerOf(view: EditorView): { scroller: HTMLElement | null } {
   let found = scrollers.get(view);
   if (!found) {
-    let scroller: HTMLElement | null = null;
-    for (let parent = view.dom.parentElement; parent && !scroller; parent = parent.parentElement) {
-      const { overflowY } = getComputedStyle(parent);
-      if (overflowY === 'auto' || overflowY === 'scroll') scroller = parent;
-    }
-    found = { scroller };
+    found = { scroller: scrollParent(view.dom) };
     scrollers.set(view, found);
   }
   return found;
@@ -91,7 +89,7 @@ export function searchNow(state: EditorState, visible: DrawnWindow | null): Tran
   const matches = documentMatches(state.doc, find.cache);
   const window = visible ? drawnWindowAround(visible) : null;
   if (find.stale === 'query' && matches.length > 0) {
-    return selectMatch(state, find, matches, wrap(matchIndexFrom(matches, state.selection.from), matches.length));
+    return selectMatch(state, find, matches, wrap(matchIndexFrom(matches, state.selection.from), matches.length), window);
   }
   const current = find.currentFrom >= 0 ? indexStartingAt(matches, find.currentFrom) : -1;
   return withMeta(state.tr, { type: 'results', matches, current, window });
@@ -115,7 +113,7 @@ function undrawnAt(state: EditorState, pos: number): { pos: number; fraction: nu
 }
 
 /** Selects match `index` and scrolls it into view; a match not drawn yet is drawn first, in the same transaction. */
-function selectMatch(state: EditorState, find: FindState, matches: readonly FindMatch[], index: number): Transaction {
+function selectMatch(state: EditorState, find: FindState, matches: readonly FindMatch[], index: number, window?: DrawnWindow | null): Transaction {
   let tr = state.tr;
   let list = matches;
   const undrawn = undrawnAt(state, matches[index].from);
@@ -128,7 +126,8 @@ function selectMatch(state: EditorState, find: FindState, matches: readonly Find
   const match = list[index];
   const selection = match.source ? NodeSelection.create(tr.doc, match.from) : TextSelection.create(tr.doc, match.from, match.to);
   tr.setSelection(selection).scrollIntoView();
-  return withMeta(tr, { type: 'results', matches: list, current: index });
+  // A window found before a drawing step is kept as it was: the viewport's next move redraws it.
+  return withMeta(tr, { type: 'results', matches: list, current: index, ...(window && !drawn ? { window } : {}) });
 }
 
 function moveBy(step: 1 | -1): EditorCommand {

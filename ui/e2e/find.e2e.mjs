@@ -1,0 +1,135 @@
+// Find and replace in the real window: the bar over the editor, the
+// highlighted matches and their count, moving between them, a bad regular
+// expression, and replace all, which a save writes only into the blocks that
+// held a match and one undo takes back.
+import assert from 'node:assert/strict';
+import { readFileSync } from 'node:fs';
+import { Key } from 'selenium-webdriver';
+import { waitForNativeTitle } from './appWindow.mjs';
+import { withDocument } from './documentWindow.mjs';
+import { clickTestId, pressCtrl, PRODUCT, PROSE, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import { waitFor } from './harness.mjs';
+
+const FOXES = [
+  '# Find test',
+  'The quick fox jumps. Another fox here.',
+  '- a list with a fox item\n- second item',
+  '| col | fox |\n|-----|-----|\n| x   | y   |',
+  'Final paragraph without it.',
+].join('\n\n') + '\n';
+
+// Blocks with odd spacing and spelling that a rewrite would change, between
+// plain paragraphs holding the addresses that the expression rewrites.
+const ADDRESSES = [
+  'Setext  heading\r\n===',
+  'Write to alice@example.com today.',
+  '*  odd   list\r\n*  spacing',
+  '|x|y|\r\n|-|:-:|\r\n|1|2|',
+  'Or to bob@example.com and carol@example.com.',
+  'Emphasis with __underscores__ and   three spaces.',
+  '```\r\ncode  kept\r\n```',
+].join('\r\n\r\n') + '\r\n';
+
+async function keys(driver, ...sequence) {
+  await driver.actions().sendKeys(...sequence).perform();
+}
+
+/** Where the current match is: its text and the text of the block around it. */
+function currentMatch(driver) {
+  return driver.executeScript(`
+    const current = document.querySelector(arguments[0] + ' .qv-find-current');
+    if (!current) return null;
+    const holder = current.closest('li, th, td') ?? current.closest('p, h1, h2, h3');
+    return { text: current.textContent, block: holder ? holder.tagName.toLowerCase() : null };`, PROSE);
+}
+
+async function waitForCount(driver, text) {
+  return waitForTestId(driver, 'find-count', (shown) => shown === text);
+}
+
+export function findCases() {
+  return {
+    name: 'find and replace',
+    async before() {},
+    async after() {},
+    cases: {
+      async 'find: Ctrl+F highlights every match with its count, Enter / Shift+Enter / F3 move between them, a bad expression shows its message, Escape returns to the editor'() {
+        await withDocument({ text: FOXES, fileName: 'foxes.md' }, async ({ driver }) => {
+          await waitForEditorText(driver, 'Final paragraph');
+          await driver.findElement({ css: `${PROSE} h1` }).click();
+          await pressCtrl(driver, 'f');
+          await waitForTestId(driver, 'find-bar');
+          await keys(driver, 'fox');
+          await waitForCount(driver, '1 / 4');
+          const drawn = await driver.executeScript(`return document.querySelectorAll(arguments[0] + ' .qv-find-match').length`, PROSE);
+          assert.equal(drawn, 4);
+          assert.deepEqual(await currentMatch(driver), { text: 'fox', block: 'p' });
+
+          await keys(driver, Key.ENTER);
+          await waitForCount(driver, '2 / 4');
+          await keys(driver, Key.F3);
+          await waitForCount(driver, '3 / 4');
+          assert.deepEqual(await currentMatch(driver), { text: 'fox', block: 'li' });
+          await keys(driver, Key.F3);
+          await waitForCount(driver, '4 / 4');
+          assert.equal((await currentMatch(driver)).block, 'th');
+          await keys(driver, Key.F3);
+          await waitForCount(driver, '1 / 4');
+          await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.ENTER).keyUp(Key.SHIFT).perform();
+          await waitForCount(driver, '4 / 4');
+          await driver.actions().keyDown(Key.SHIFT).sendKeys(Key.F3).keyUp(Key.SHIFT).perform();
+          await waitForCount(driver, '3 / 4');
+
+          await clickTestId(driver, 'find-regex');
+          await keys(driver, '(');
+          const message = await waitForTestId(driver, 'find-error', (text) => Boolean(text));
+          assert.match(message, /regular expression|\(/i);
+          assert.equal(await driver.executeScript(`return document.querySelectorAll(arguments[0] + ' .qv-find-match').length`, PROSE), 0);
+          await keys(driver, Key.BACK_SPACE);
+          await waitForCount(driver, '3 / 4');
+
+          await keys(driver, Key.ESCAPE);
+          await waitFor(async () => (await driver.executeScript(`return document.querySelector('[data-testid="find-bar"]') === null`)), { what: 'the bar closed' });
+          const focus = await driver.executeScript(`
+            return { inEditor: Boolean(document.activeElement?.closest(arguments[0])), selected: String(getSelection()),
+                     marks: document.querySelectorAll('.qv-find-match').length };`, PROSE);
+          assert.deepEqual(focus, { inEditor: true, selected: 'fox', marks: 0 });
+        });
+      },
+
+      async 'find: replace all with a group of a regular expression saves only the blocks that held a match, and Ctrl+Z restores them all'() {
+        await withDocument({ text: ADDRESSES, fileName: 'addresses.md' }, async ({ driver, home, file }) => {
+          await waitForEditorText(driver, 'code  kept');
+          await driver.findElement({ css: `${PROSE} h1` }).click();
+          await pressCtrl(driver, 'h');
+          await waitForTestId(driver, 'find-replacement');
+          await clickTestId(driver, 'find-regex');
+          await keys(driver, '(\\w+)@example\\.com');
+          await waitForCount(driver, '1 / 3');
+          await clickTestId(driver, 'find-replacement');
+          await keys(driver, '$1 at example');
+          await clickTestId(driver, 'find-replace-all');
+          await waitForEditorText(driver, 'carol at example');
+          await waitForCount(driver, '无结果');
+
+          await pressCtrl(driver, 's');
+          await waitForNativeTitle(home, `addresses — ${PRODUCT}`, 30000);
+          const saved = readFileSync(file, 'utf8');
+          const expected = ADDRESSES.replace(/(\w+)@example\.com/g, '$1 at example');
+          assert.equal(saved, expected);
+          // Every block without an address is the file's own text, byte for byte.
+          const before = ADDRESSES.split('\r\n\r\n');
+          saved.split('\r\n\r\n').forEach((block, index) => {
+            if (!before[index].includes('@')) assert.equal(block, before[index]);
+          });
+
+          await keys(driver, Key.ESCAPE);
+          await pressCtrl(driver, 'z');
+          await waitForEditorText(driver, 'carol@example.com');
+          await pressCtrl(driver, 's');
+          await waitFor(() => readFileSync(file, 'utf8') === ADDRESSES, { what: 'the file as it was', timeoutMs: 30000 });
+        });
+      },
+    },
+  };
+}
