@@ -10,6 +10,7 @@ import { scrollParent } from '../viewAnchor';
 import type { EditorCommand } from '../editorCommand';
 import { documentMatches, textRunAt, type FindMatch } from './documentMatches';
 import { replacementFor, type FindOptions, type FindPattern } from './findPattern';
+import { replaceEverywhere } from './replaceEverywhere';
 import { findKey, findState, freshMatches, matchIndexFrom, type DrawnWindow, type FindMeta, type FindState } from './findState';
 
 export interface FindStatus {
@@ -91,7 +92,9 @@ export function searchNow(state: EditorState, visible: DrawnWindow | null): Tran
   if (find.stale === 'query' && matches.length > 0) {
     return selectMatch(state, find, matches, wrap(matchIndexFrom(matches, state.selection.from), matches.length), window);
   }
-  const current = find.currentFrom >= 0 ? indexStartingAt(matches, find.currentFrom) : -1;
+  // Drawing moves blocks, not text: the current match keeps its number.
+  const current =
+    find.stale === 'drawing' ? (find.current < matches.length ? find.current : -1) : find.currentFrom >= 0 ? indexStartingAt(matches, find.currentFrom) : -1;
   return withMeta(state.tr, { type: 'results', matches, current, window });
 }
 
@@ -212,9 +215,7 @@ export function replaceAll(replacement: string, replaced?: (count: number) => vo
     const matches = freshMatches(find, state.doc);
     if (matches.length === 0) return false;
     if (!dispatch) return true;
-    const tr = closeHistory(state.tr);
-    // From the end, so that every earlier match keeps its position.
-    for (let index = matches.length - 1; index >= 0; index -= 1) replaceMatch(tr, state, find.pattern, matches[index], replacement);
+    const tr = closeHistory(replaceEverywhere(state, find.pattern, matches, replacement));
     tr.setMeta('preventAutolink', true);
     dispatch(withMeta(tr, { type: 'results', matches: documentMatches(tr.doc, find.cache), current: -1 }).setMeta('addToHistory', true));
     replaced?.(matches.length);
