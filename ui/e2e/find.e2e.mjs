@@ -4,7 +4,7 @@
 // held a match and one undo takes back.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
-import { Key } from 'selenium-webdriver';
+import { By, Key } from 'selenium-webdriver';
 import { waitForNativeTitle } from './appWindow.mjs';
 import { withDocument } from './documentWindow.mjs';
 import { clickTestId, pressCtrl, PRODUCT, PROSE, waitForEditorText, waitForTestId } from './editorPage.mjs';
@@ -56,7 +56,7 @@ export function findCases() {
       async 'find: Ctrl+F highlights every match with its count, Enter / Shift+Enter / F3 move between them, a bad expression shows its message, Escape returns to the editor'() {
         await withDocument({ text: FOXES, fileName: 'foxes.md' }, async ({ driver }) => {
           await waitForEditorText(driver, 'Final paragraph');
-          await driver.findElement({ css: `${PROSE} h1` }).click();
+          await driver.findElement(By.css(`${PROSE} h1`)).click();
           await pressCtrl(driver, 'f');
           await waitForTestId(driver, 'find-bar');
           await keys(driver, 'fox');
@@ -100,7 +100,7 @@ export function findCases() {
       async 'find: replace all with a group of a regular expression saves only the blocks that held a match, and Ctrl+Z restores them all'() {
         await withDocument({ text: ADDRESSES, fileName: 'addresses.md' }, async ({ driver, home, file }) => {
           await waitForEditorText(driver, 'code  kept');
-          await driver.findElement({ css: `${PROSE} h1` }).click();
+          await driver.findElement(By.css(`${PROSE} h1`)).click();
           await pressCtrl(driver, 'h');
           await waitForTestId(driver, 'find-replacement');
           await clickTestId(driver, 'find-regex');

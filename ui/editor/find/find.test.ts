@@ -106,6 +106,19 @@ describe('find in the document', () => {
     expect(controller.getMarkdown()).toBe('# The dog\n\nA cat and a *cat*.\n\nNo match here.\n');
   });
 
+  it('replacing a whole list item or cell with nothing leaves the item and the cell in place', () => {
+    const { controller, editor } = search('- fox\n- b\n\n| fox | a |\n|---|---|\n| fox | c |\n', { query: 'fox' });
+    run(editor, replaceAll(''));
+    let items = 0;
+    let cells = 0;
+    editor.state.doc.descendants((node) => {
+      items += node.type.name === 'listItem' ? 1 : 0;
+      cells += node.type.name === 'tableCell' || node.type.name === 'tableHeader' ? 1 : 0;
+    });
+    expect([items, cells]).toEqual([2, 4]);
+    expect(controller.getMarkdown()).not.toContain('fox');
+  });
+
   it('replaces with the groups of a regular expression', () => {
     const { controller, editor } = search('2024-05-01 and 1999-12-31\n', { query: '(\\d+)-(\\d+)-(\\d+)', regex: true });
     run(editor, replaceAll('$3/$2/$1 ($&)'));
