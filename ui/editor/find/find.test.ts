@@ -119,6 +119,13 @@ describe('find in the document', () => {
     expect(controller.getMarkdown()).not.toContain('fox');
   });
 
+  it('moves past a replacement that holds the query itself', () => {
+    const { controller, editor } = search('a b a\n', { query: 'a' });
+    run(editor, replaceCurrent('aa'));
+    run(editor, replaceCurrent('aa'));
+    expect(controller.getMarkdown()).toBe('aa b aa\n');
+  });
+
   it('replaces with the groups of a regular expression', () => {
     const { controller, editor } = search('2024-05-01 and 1999-12-31\n', { query: '(\\d+)-(\\d+)-(\\d+)', regex: true });
     run(editor, replaceAll('$3/$2/$1 ($&)'));

@@ -144,8 +144,9 @@ function moveBy(step: 1 | -1): EditorCommand {
     let index: number;
     if (current >= 0) index = current + step;
     else {
-      const { from, empty } = state.selection;
-      index = step === 1 ? matchIndexFrom(matches, empty ? from : from + 1) : matchIndexFrom(matches, from) - 1;
+      // After the selection: a replacement just made (selected) is never searched again.
+      const { from, to } = state.selection;
+      index = step === 1 ? matchIndexFrom(matches, to) : matchIndexFrom(matches, from) - 1;
     }
     dispatch(selectMatch(state, find, matches, wrap(index, matches.length)));
     return true;
