@@ -120,10 +120,9 @@ describe('find in the document', () => {
   });
 
   it('moves past a replacement that holds the query itself', () => {
-    const { controller, editor } = search('a b a\n', { query: 'a' });
-    run(editor, replaceCurrent('aa'));
-    run(editor, replaceCurrent('aa'));
-    expect(controller.getMarkdown()).toBe('aa b aa\n');
+    const { controller, editor } = search('a b a\n\n<p>a a</p>\n', { query: 'a' });
+    for (let press = 0; press < 4; press += 1) run(editor, replaceCurrent('aa'));
+    expect(controller.getMarkdown()).toBe('aa b aa\n\n<p>aa aa</p>\n');
   });
 
   it('replaces with the groups of a regular expression', () => {

@@ -144,9 +144,8 @@ function moveBy(step: 1 | -1): EditorCommand {
     let index: number;
     if (current >= 0) index = current + step;
     else {
-      // After the selection: a replacement just made (selected) is never searched again.
-      const { from, to } = state.selection;
-      index = step === 1 ? matchIndexFrom(matches, to) : matchIndexFrom(matches, from) - 1;
+      const { from, empty } = state.selection;
+      index = step === 1 ? matchIndexFrom(matches, empty ? from : from + 1) : matchIndexFrom(matches, from) - 1;
     }
     dispatch(selectMatch(state, find, matches, wrap(index, matches.length)));
     return true;
@@ -165,20 +164,27 @@ function isSelected(state: EditorState, match: FindMatch): boolean {
   return selection.from === match.from && selection.to === match.to;
 }
 
-/** Puts `replacement` (with the parts of the match it names) in place of `match`, on `tr` whose document equals `state`'s up to `match`. */
-function replaceMatch(tr: Transaction, state: EditorState, pattern: FindPattern, match: FindMatch, replacement: string): void {
+/** Puts `replacement` (with the parts of the match it names) in place of `match`; answers the text put there. */
+function replaceMatch(tr: Transaction, state: EditorState, pattern: FindPattern, match: FindMatch, replacement: string): string {
   if (match.source) {
     const { attr, start, end } = match.source;
     const original = String(state.doc.nodeAt(match.from)?.attrs[attr] ?? '');
     const value = String(tr.doc.nodeAt(match.from)?.attrs[attr] ?? '');
     const text = replacementFor(original, pattern, start, end, replacement);
     tr.setNodeAttribute(match.from, attr, value.slice(0, start) + text + value.slice(end));
-    return;
+    return text;
   }
   const run = textRunAt(state.doc, match.from);
   const text = replacementFor(run.text, pattern, match.from - run.start, match.to - run.start, replacement);
   if (text === '') tr.delete(match.from, match.to);
   else tr.replaceWith(match.from, match.to, state.schema.text(text, state.doc.nodeAt(match.from)?.marks));
+  return text;
+}
+
+/** The index of the first match after `pos` (and, in a node's source text, after `start` in it), wrapping around. */
+function indexAfter(matches: readonly FindMatch[], pos: number, start: number): number {
+  const index = matches.findIndex((match) => match.from > pos || (match.from === pos && (match.source?.start ?? 0) >= start));
+  return index < 0 ? 0 : index;
 }
 
 function canEdit(view: EditorView | undefined): boolean {
@@ -200,10 +206,14 @@ export function replaceCurrent(replacement: string): EditorCommand {
     const index = find.stale ? (find.currentFrom >= 0 ? indexStartingAt(matches, find.currentFrom) : -1) : find.current;
     if (index < 0 || !isSelected(state, matches[index])) return findNext(state, dispatch, view);
     const tr = state.tr;
-    replaceMatch(tr, state, find.pattern, matches[index], replacement);
+    const match = matches[index];
+    const text = replaceMatch(tr, state, find.pattern, match, replacement);
     tr.setMeta('preventAutolink', true);
-    dispatch(withMeta(tr, { type: 'results', matches: documentMatches(tr.doc, find.cache), current: -1 }).setMeta('addToHistory', true));
-    if (view) findNext(view.state, dispatch, view);
+    const list = documentMatches(tr.doc, find.cache);
+    dispatch(withMeta(tr, { type: 'results', matches: list, current: -1 }).setMeta('addToHistory', true));
+    // The next match starts after the replacement, so a replacement holding the query is not found again.
+    const next = match.source ? indexAfter(list, match.from, match.source.start + text.length) : indexAfter(list, tr.mapping.map(match.to), 0);
+    if (view && list.length > 0) dispatch(selectMatch(view.state, findState(view.state), list, next));
     return true;
   };
 }
