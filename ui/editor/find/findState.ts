@@ -80,7 +80,8 @@ function applyOptions(prev: FindState, options: FindOptions | null): FindState {
   if (!options) return CLOSED;
   const pattern = findPattern(options);
   if (!pattern.regex) return { ...CLOSED, options, pattern };
-  const same = prev.pattern?.regex && prev.pattern.regex.source === pattern.regex.source && prev.pattern.regex.flags === pattern.regex.flags && prev.pattern.wholeWord === pattern.wholeWord;
+  const before = prev.pattern?.regex;
+  const same = before && before.source === pattern.regex.source && before.flags === pattern.regex.flags && prev.pattern!.wholeWord === pattern.wholeWord;
   // A switch that changes only how replacements read keeps the matches.
   if (same && prev.cache) return { ...prev, options, pattern: { ...pattern, regex: prev.pattern!.regex } };
   return { ...prev, options, pattern, cache: new BlockMatchCache(pattern), stale: 'query' };

@@ -72,7 +72,8 @@ export class FindView implements PluginView {
     const view = this.#view;
     if (view.isDestroyed) return;
     const find = findState(view.state);
-    if (!find.options || find.matches.length === 0) return;
+    // Stale matches would be drawn where the text has moved; the search coming will draw them.
+    if (!find.options || find.stale || find.matches.length === 0) return;
     const visible = visibleRange(view);
     if (!visible || (find.window && within(visible, find.window))) return;
     const window = drawnWindowAround(visible);
