@@ -43,6 +43,11 @@ function currentMatch(driver) {
     return { text: current.textContent, block: holder ? holder.tagName.toLowerCase() : null };`, PROSE);
 }
 
+/** Waits for the find field to hold the focus, so that typing reaches it. */
+async function waitForFindField(driver) {
+  await waitFor(() => driver.executeScript(`return document.activeElement?.dataset.testid === 'find-query'`), { what: 'the focus in the find field' });
+}
+
 async function waitForCount(driver, text) {
   return waitForTestId(driver, 'find-count', (shown) => shown === text);
 }
@@ -58,7 +63,7 @@ export function findCases() {
           await waitForEditorText(driver, 'Final paragraph');
           await driver.findElement(By.css(`${PROSE} h1`)).click();
           await pressCtrl(driver, 'f');
-          await waitForTestId(driver, 'find-bar');
+          await waitForFindField(driver);
           await keys(driver, 'fox');
           await waitForCount(driver, '1 / 4');
           const drawn = await driver.executeScript(`return document.querySelectorAll(arguments[0] + ' .qv-find-match').length`, PROSE);
@@ -103,6 +108,7 @@ export function findCases() {
           await driver.findElement(By.css(`${PROSE} h1`)).click();
           await pressCtrl(driver, 'h');
           await waitForTestId(driver, 'find-replacement');
+          await waitForFindField(driver);
           await clickTestId(driver, 'find-regex');
           await keys(driver, '(\\w+)@example\\.com');
           await waitForCount(driver, '1 / 3');
