@@ -19,13 +19,13 @@ const FOXES = [
 ].join('\n\n') + '\n';
 
 // Blocks with odd spacing and spelling that a rewrite would change, between
-// plain paragraphs holding the addresses that the expression rewrites.
+// plain paragraphs holding the version numbers that the expression rewrites.
 const ADDRESSES = [
   'Setext  heading\r\n===',
-  'Write to alice@example.com today.',
+  'Release v1.2 ships today.',
   '*  odd   list\r\n*  spacing',
   '|x|y|\r\n|-|:-:|\r\n|1|2|',
-  'Or to bob@example.com and carol@example.com.',
+  'Then v3.4 and later v5.6 follow.',
   'Emphasis with __underscores__ and   three spaces.',
   '```\r\ncode  kept\r\n```',
 ].join('\r\n\r\n') + '\r\n';
@@ -110,28 +110,28 @@ export function findCases() {
           await waitForTestId(driver, 'find-replacement');
           await waitForFindField(driver);
           await clickTestId(driver, 'find-regex');
-          await keys(driver, '(\\w+)@example\\.com');
+          await keys(driver, 'v(\\d+)\\.(\\d+)');
           await waitForCount(driver, '1 / 3');
           await clickTestId(driver, 'find-replacement');
-          await keys(driver, '$1 at example');
+          await keys(driver, 'version $1 point $2');
           await clickTestId(driver, 'find-replace-all');
-          await waitForEditorText(driver, 'carol at example');
+          await waitForEditorText(driver, 'version 5 point 6');
           await waitForCount(driver, '无结果');
 
           await pressCtrl(driver, 's');
           await waitForNativeTitle(home, `addresses — ${PRODUCT}`, 30000);
           const saved = readFileSync(file, 'utf8');
-          const expected = ADDRESSES.replace(/(\w+)@example\.com/g, '$1 at example');
+          const expected = ADDRESSES.replace(/v(\d+)\.(\d+)/g, 'version $1 point $2');
           assert.equal(saved, expected);
           // Every block without an address is the file's own text, byte for byte.
           const before = ADDRESSES.split('\r\n\r\n');
           saved.split('\r\n\r\n').forEach((block, index) => {
-            if (!before[index].includes('@')) assert.equal(block, before[index]);
+            if (!/v\d/.test(before[index])) assert.equal(block, before[index]);
           });
 
           await keys(driver, Key.ESCAPE);
           await pressCtrl(driver, 'z');
-          await waitForEditorText(driver, 'carol@example.com');
+          await waitForEditorText(driver, 'later v5.6');
           await pressCtrl(driver, 's');
           await waitFor(() => readFileSync(file, 'utf8') === ADDRESSES, { what: 'the file as it was', timeoutMs: 30000 });
         });

@@ -126,9 +126,12 @@ describe('find in the document', () => {
   });
 
   it('replaces with the groups of a regular expression', () => {
-    const { controller, editor } = search('2024-05-01 and 1999-12-31\n', { query: '(\\d+)-(\\d+)-(\\d+)', regex: true });
-    run(editor, replaceAll('$3/$2/$1 ($&)'));
-    expect(controller.getMarkdown()).toBe('01/05/2024 (2024-05-01) and 31/12/1999 (1999-12-31)\n');
+    const { editor } = search('2024-05-01 and 1999-12-31\n', { query: '(\\d+)-(\\d+)-(\\d+)', regex: true });
+    run(editor, replaceAll('$3/$2/$1 ($&) $$'));
+    expect(editor.state.doc.textContent).toBe('01/05/2024 (2024-05-01) $ and 31/12/1999 (1999-12-31) $');
+    find(editor, { query: '(?<day>\\d+)/(\\d+)', regex: true });
+    run(editor, replaceAll('[$<day>|$2|$9]'));
+    expect(editor.state.doc.textContent).toBe('[01|05|$9]/2024 (2024-05-01) $ and [31|12|$9]/1999 (1999-12-31) $');
   });
 
   it('finds text in tables, lists and source blocks, and a replacement there edits the source', () => {

@@ -70,16 +70,39 @@ export function matchesIn(text: string, pattern: FindPattern, into: number[] = [
 }
 
 /**
- * The text that replaces the match at [start, …) of `text`. With a regular
+ * The text that replaces the match at [start, end) of `text`. With a regular
  * expression the replacement names the match's parts as `String.replace`
- * does (`$1`, `$<name>`, `$&`, `$$`), the expression seeing the whole text
- * around the match; a literal query's replacement is taken as it stands.
+ * does (`$1`, `$<name>`, `$&`, `$\``, `$'`, `$$`), the expression seeing the
+ * whole text around the match; a literal query's replacement is taken as it
+ * stands.
  */
 export function replacementFor(text: string, pattern: FindPattern, start: number, end: number, replacement: string): string {
   if (!pattern.expands || !pattern.regex) return replacement;
+  // Matched again where it was found; the engine's own replace is not used,
+  // since not every engine starts a sticky expression at its lastIndex there.
   const sticky = new RegExp(pattern.regex.source, pattern.regex.flags.replace('g', '') + 'y');
   sticky.lastIndex = start;
-  const replaced = text.replace(sticky, replacement);
-  // Everything outside the match is unchanged, so the replacement is what lies between.
-  return replaced.slice(start, replaced.length - (text.length - end));
+  const found = sticky.exec(text);
+  if (!found || found.index !== start) return replacement;
+  return substitute(replacement, found, text, start, end);
+}
+
+/** `replacement` with `$…` references to `found` put in, as the language's own replace reads them. */
+function substitute(replacement: string, found: RegExpExecArray, text: string, start: number, end: number): string {
+  const groups = found.length - 1;
+  return replacement.replace(/\$(\$|&|`|'|<([^>]*)>|(\d{1,2}))/g, (whole, what: string, name: string | undefined, digits: string | undefined) => {
+    if (what === '$') return '$';
+    if (what === '&') return found[0];
+    if (what === '`') return text.slice(0, start);
+    if (what === "'") return text.slice(end);
+    if (name !== undefined) return found.groups ? (found.groups[name] ?? '') : whole;
+    if (digits !== undefined) {
+      const two = Number(digits);
+      if (digits.length === 2 && two >= 1 && two <= groups) return found[two] ?? '';
+      const one = Number(digits[0]);
+      if (one >= 1 && one <= groups) return (found[one] ?? '') + digits.slice(1);
+      return whole;
+    }
+    return whole;
+  });
 }
