@@ -20,7 +20,7 @@ const FOXES = [
 
 // Blocks with odd spacing and spelling that a rewrite would change, between
 // plain paragraphs holding the version numbers that the expression rewrites.
-const ADDRESSES = [
+const RELEASES = [
   'Setext  heading\r\n===',
   'Release v1.2 ships today.',
   '*  odd   list\r\n*  spacing',
@@ -103,7 +103,7 @@ export function findCases() {
       },
 
       async 'find: replace all with a group of a regular expression saves only the blocks that held a match, and Ctrl+Z restores them all'() {
-        await withDocument({ text: ADDRESSES, fileName: 'addresses.md' }, async ({ driver, home, file }) => {
+        await withDocument({ text: RELEASES, fileName: 'releases.md' }, async ({ driver, home, file }) => {
           await waitForEditorText(driver, 'code  kept');
           await driver.findElement(By.css(`${PROSE} h1`)).click();
           await pressCtrl(driver, 'h');
@@ -119,12 +119,12 @@ export function findCases() {
           await waitForCount(driver, '无结果');
 
           await pressCtrl(driver, 's');
-          await waitForNativeTitle(home, `addresses — ${PRODUCT}`, 30000);
+          await waitForNativeTitle(home, `releases — ${PRODUCT}`, 30000);
           const saved = readFileSync(file, 'utf8');
-          const expected = ADDRESSES.replace(/v(\d+)\.(\d+)/g, 'version $1 point $2');
+          const expected = RELEASES.replace(/v(\d+)\.(\d+)/g, 'version $1 point $2');
           assert.equal(saved, expected);
           // Every block without an address is the file's own text, byte for byte.
-          const before = ADDRESSES.split('\r\n\r\n');
+          const before = RELEASES.split('\r\n\r\n');
           saved.split('\r\n\r\n').forEach((block, index) => {
             if (!/v\d/.test(before[index])) assert.equal(block, before[index]);
           });
@@ -133,7 +133,7 @@ export function findCases() {
           await pressCtrl(driver, 'z');
           await waitForEditorText(driver, 'later v5.6');
           await pressCtrl(driver, 's');
-          await waitFor(() => readFileSync(file, 'utf8') === ADDRESSES, { what: 'the file as it was', timeoutMs: 30000 });
+          await waitFor(() => readFileSync(file, 'utf8') === RELEASES, { what: 'the file as it was', timeoutMs: 30000 });
         });
       },
     },
