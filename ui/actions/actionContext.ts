@@ -43,6 +43,8 @@ export interface ActionContext {
   notices: NoticeSink;
   /** Keyboard access to the floating toolbars (absent where none are drawn). */
   floatingToolbars?: { isShown(): boolean; focusNext(): boolean };
+  /** The find bar (absent where none is drawn). */
+  find?: { show(mode: 'find' | 'replace'): void; next(): void; previous(): void; readonly isOpen: boolean };
   /** Picking a picture file and copying it into the asset folder. */
   pictures: {
     pickFile(options: FileDialogOptions): Promise<string | null>;

@@ -176,7 +176,43 @@ const viewActions: Action[] = [
   },
 ];
 
-export const PAGE_ACTIONS: readonly Action[] = [...fileActions, ...editActions, ...tableActions, ...viewActions];
+// Find works anywhere, its own fields included: Ctrl+F there selects the query again.
+const findActions: Action[] = [
+  {
+    id: 'find',
+    label: '查找',
+    icon: 'search',
+    tip: '查找（Ctrl+F）',
+    shortcut: { key: 'f', shift: false, where: 'anywhere', label: 'Ctrl+F' },
+    enabled: (context) => hasEditor(context) && context.find !== undefined,
+    run: ({ find }) => find?.show('find'),
+  },
+  {
+    id: 'replace',
+    label: '替换',
+    icon: 'replace',
+    tip: '替换（Ctrl+H）',
+    shortcut: { key: 'h', shift: false, where: 'anywhere', label: 'Ctrl+H' },
+    enabled: (context) => hasEditor(context) && context.find !== undefined,
+    run: ({ find }) => find?.show('replace'),
+  },
+  {
+    id: 'find-next',
+    label: '下一个匹配',
+    shortcut: { key: 'f3', shift: false, where: 'anywhere', modifier: 'none', label: 'F3' },
+    enabled: ({ find }) => find?.isOpen ?? false,
+    run: ({ find }) => find?.next(),
+  },
+  {
+    id: 'find-previous',
+    label: '上一个匹配',
+    shortcut: { key: 'f3', shift: true, where: 'anywhere', modifier: 'none', label: 'Shift+F3' },
+    enabled: ({ find }) => find?.isOpen ?? false,
+    run: ({ find }) => find?.previous(),
+  },
+];
+
+export const PAGE_ACTIONS: readonly Action[] = [...fileActions, ...editActions, ...tableActions, ...findActions, ...viewActions];
 
 /** The action with this id; a missing id is a mistake in the page's own code. */
 export function actionById(id: string, actions: readonly Action[] = PAGE_ACTIONS): Action {

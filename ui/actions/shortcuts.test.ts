@@ -36,7 +36,8 @@ describe('window shortcuts', () => {
     ['f', body, { shift: true }, 'focus-mode'],
     ['t', editor, { shift: true }, 'outline'],
     ['t', body, {}, null],
-    ['f', body, {}, null],
+    ['f', body, {}, 'find'],
+    ['h', input, {}, 'replace'],
     ['s', body, { alt: true }, null],
     ['z', body, {}, null],
   ] as const)('Ctrl+%s in %s gives %s', (k, where, extra, expected) => {

@@ -9,8 +9,8 @@ export interface Shortcut {
   /** Whether Shift must be held (true), must not be (false), or does not matter ('any'). */
   shift: boolean | 'any';
   where: 'anywhere' | 'outside-fields';
-  /** The modifier that must be held; Ctrl (or Command) when absent. */
-  modifier?: 'ctrl' | 'alt';
+  /** The modifier that must be held; Ctrl (or Command) when absent; 'none' for a key held alone (F3), Shift aside. */
+  modifier?: 'ctrl' | 'alt' | 'none';
   /** As tooltips and menus show it. */
   label: string;
 }
@@ -35,7 +35,8 @@ export function isInTextField(target: EventTarget | null): boolean {
 
 export function matchesShortcut(shortcut: Shortcut, event: KeyLike): boolean {
   const ctrl = event.ctrlKey || event.metaKey;
-  if (shortcut.modifier === 'alt' ? !event.altKey || ctrl : !ctrl || event.altKey) return false;
+  const held = shortcut.modifier === 'none' ? !ctrl && !event.altKey : shortcut.modifier === 'alt' ? event.altKey && !ctrl : ctrl && !event.altKey;
+  if (!held) return false;
   if (event.key.toLowerCase() !== shortcut.key) return false;
   if (shortcut.shift !== 'any' && shortcut.shift !== event.shiftKey) return false;
   return shortcut.where === 'anywhere' || !isInTextField(event.target);

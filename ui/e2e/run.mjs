@@ -7,6 +7,7 @@ import { contextMenuCases } from './contextMenu.e2e.mjs';
 import { deleteGuardCases } from './deleteGuard.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
 import { exportCases } from './export.e2e.mjs';
+import { findCases } from './find.e2e.mjs';
 import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
@@ -39,6 +40,7 @@ const suites = [
   outlineCases(),
   settingsCases(),
   exportCases(),
+  findCases(),
 ];
 let passed = 0;
 let failed = 0;

@@ -21,6 +21,7 @@ import { MermaidFence } from './mermaidFence';
 import { codeBlockAddons } from './codeBlockAddons';
 import { RawBlock } from './rawBlock';
 import { ActionKeys } from './actionKeys';
+import { FindInDocument } from './find';
 import { EditorContextMenu } from './contextMenu/contextMenuPlugin';
 import { editorEnvironment, type EditorEnvironment } from './environment';
 import { withNodeViews } from './nodeViews';
@@ -105,5 +106,6 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     DeferredBlocks,
     UnreadSource,
     DocumentOutline,
+    FindInDocument,
   ];
 }

@@ -12,6 +12,7 @@ import type { DeleteIntentController } from './DeleteIntentController.svelte';
 import type { DocumentSession } from './DocumentSession.svelte';
 import type { Exporter } from './Exporter.svelte';
 import type { FileTree } from './FileTree.svelte';
+import type { FindBar } from './FindBar.svelte';
 import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
@@ -54,6 +55,8 @@ export interface AppServices {
   /** HTML and PDF export, and copying the Markdown; busy while an export runs. */
   exporter: Exporter;
   title: WindowTitle;
+  /** Find and replace in the document. */
+  find: FindBar;
   controller: EditorController;
   settings: FrameSettings;
   panels: UiPanels;

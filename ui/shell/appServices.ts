@@ -29,6 +29,7 @@ import { DocumentSession, type SessionHost } from './DocumentSession.svelte';
 import { editorDocumentHtml } from './editorDocumentHtml';
 import { Exporter, pageTheme } from './Exporter.svelte';
 import { FileTree } from './FileTree.svelte';
+import { FindBar } from './FindBar.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
@@ -155,8 +156,10 @@ export function createAppServices(): AppServices {
   // with the settings of the moment.
   const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
   const render = { ...renderServices, diagrams };
+  const find = new FindBar(controller, notices);
   const actionContext: ActionContext = {
     controller,
+    find,
     session,
     workspace,
     panels,
@@ -207,6 +210,7 @@ export function createAppServices(): AppServices {
     }),
     gitPanel: new GitPanelState(git, notices),
     exporter,
+    find,
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,

@@ -3,8 +3,11 @@ import type { Component } from 'svelte';
 import TextAlignCenterIcon from '@lucide/svelte/icons/text-align-center';
 import TextAlignStartIcon from '@lucide/svelte/icons/text-align-start';
 import TextAlignEndIcon from '@lucide/svelte/icons/text-align-end';
+import ArrowDownIcon from '@lucide/svelte/icons/arrow-down';
+import ArrowUpIcon from '@lucide/svelte/icons/arrow-up';
 import ArrowUpRightIcon from '@lucide/svelte/icons/arrow-up-right';
 import BoldIcon from '@lucide/svelte/icons/bold';
+import CaseSensitiveIcon from '@lucide/svelte/icons/case-sensitive';
 import CheckIcon from '@lucide/svelte/icons/check';
 import ChevronDownIcon from '@lucide/svelte/icons/chevron-down';
 import ChevronRightIcon from '@lucide/svelte/icons/chevron-right';
@@ -46,6 +49,9 @@ import PlusIcon from '@lucide/svelte/icons/plus';
 import QuoteIcon from '@lucide/svelte/icons/quote';
 import Redo2Icon from '@lucide/svelte/icons/redo-2';
 import RefreshCwIcon from '@lucide/svelte/icons/refresh-cw';
+import RegexIcon from '@lucide/svelte/icons/regex';
+import ReplaceIcon from '@lucide/svelte/icons/replace';
+import ReplaceAllIcon from '@lucide/svelte/icons/replace-all';
 import Rows3Icon from '@lucide/svelte/icons/rows-3';
 import SaveIcon from '@lucide/svelte/icons/save';
 import SearchIcon from '@lucide/svelte/icons/search';
@@ -60,6 +66,7 @@ import Trash2Icon from '@lucide/svelte/icons/trash-2';
 import TypeIcon from '@lucide/svelte/icons/type';
 import SpellCheckIcon from '@lucide/svelte/icons/spell-check';
 import UnderlineIcon from '@lucide/svelte/icons/underline';
+import WholeWordIcon from '@lucide/svelte/icons/whole-word';
 import Undo2Icon from '@lucide/svelte/icons/undo-2';
 import WorkflowIcon from '@lucide/svelte/icons/workflow';
 import XIcon from '@lucide/svelte/icons/x';
@@ -70,8 +77,11 @@ export const iconDrawings = {
   'align-center': TextAlignCenterIcon,
   'align-left': TextAlignStartIcon,
   'align-right': TextAlignEndIcon,
+  'arrow-down': ArrowDownIcon,
+  'arrow-up': ArrowUpIcon,
   'arrow-up-right': ArrowUpRightIcon,
   'bold': BoldIcon,
+  'case-sensitive': CaseSensitiveIcon,
   'check': CheckIcon,
   'chevron-down': ChevronDownIcon,
   'chevron-right': ChevronRightIcon,
@@ -114,6 +124,9 @@ export const iconDrawings = {
   'quote': QuoteIcon,
   'redo': Redo2Icon,
   'refresh': RefreshCwIcon,
+  'regex': RegexIcon,
+  'replace': ReplaceIcon,
+  'replace-all': ReplaceAllIcon,
   'rows': Rows3Icon,
   'save': SaveIcon,
   'search': SearchIcon,
@@ -127,6 +140,7 @@ export const iconDrawings = {
   'trash': Trash2Icon,
   'type': TypeIcon,
   'underline': UnderlineIcon,
+  'whole-word': WholeWordIcon,
   'undo': Undo2Icon,
   'mermaid': WorkflowIcon,
   'close': XIcon,
