@@ -71,6 +71,17 @@ describe('blocks that are not drawn yet', () => {
     expect(controller.getMarkdown()).toBe(text);
   });
 
+  it('Ctrl+End and Ctrl+Home put the cursor at the ends of the document through the editor itself', () => {
+    const { editor } = loaded(largeDocument());
+    cursorAtEndOf(editor, 'Last paragraph.');
+    editor.view.dispatch(editor.state.tr.setSelection(Selection.atStart(editor.state.doc)));
+    expect(pressKey(editor, 'End', { ctrlKey: true })).toBe(true);
+    expect(editor.state.selection.$head.parent.textContent).toBe('Last paragraph.');
+    expect(editor.state.selection.head).toBe(Selection.atEnd(editor.state.doc).head);
+    expect(pressKey(editor, 'Home', { ctrlKey: true })).toBe(true);
+    expect(editor.state.selection.head).toBe(Selection.atStart(editor.state.doc).head);
+  });
+
   it('Backspace and Delete at their edge change what they would in a document drawn whole', () => {
     const text = largeDocument();
     // Where the undrawn blocks begin, and how much they hold.

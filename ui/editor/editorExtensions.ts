@@ -6,6 +6,7 @@ import { ListItem, TaskItem, TaskList } from '@tiptap/extension-list';
 import { TextAlign } from '@tiptap/extension-text-align';
 import { ChangeMarks } from './changeMarks/changeMarks';
 import { DeferredBlocks } from './deferredBlocks';
+import { DocumentEnds } from './documentEnds';
 import { DocumentOutline } from './outline/outlinePlugin';
 import { UnreadSource } from './unreadSource';
 import { AlignedTable, TableParts } from './tableWithAlign';
@@ -104,6 +105,7 @@ function schemaExtensions(options: EditorExtensionOptions, env: EditorEnvironmen
     ...codeBlockAddons({ codeTheme: options.codeTheme, colours: env.render.codeColours }),
     RawBlock,
     DeferredBlocks,
+    DocumentEnds,
     UnreadSource,
     DocumentOutline,
     FindInDocument,
