@@ -15,6 +15,13 @@ import { pressCtrl, PROSE, QUIET_SETTINGS, waitForEditorText, waitForTestId } fr
 import { sleep, waitFor } from './harness.mjs';
 
 const LAST = 'After everything.';
+const storedSpellcheck = (home) => {
+  try {
+    return JSON.parse(readFileSync(path.join(home.env.XDG_CONFIG_HOME, 'top.brightfield.quirevale', 'settings.json'), 'utf8')).spellcheck;
+  } catch {
+    return null; // not written yet, or being replaced
+  }
+};
 const TEXT = ['text-cut', 'text-copy', 'text-paste', 'text-select-all'];
 
 function run(program, args) {
@@ -151,6 +158,14 @@ export function spellcheckCases() {
             readFileSync(file, 'utf8'),
             ['Prose line: Some spelling mistake and more', '```\ncode line: speling here\n```', LAST].join('\n\n') + '\n',
           );
+
+          // F7 turns the checker off; the status bar's switch and the stored setting follow.
+          await driver.actions().sendKeys(Key.F7).perform();
+          await waitFor(
+            async () => (await driver.findElement(By.css('[data-testid="toggle-spellcheck"]')).getAttribute('aria-pressed')) === 'false',
+            { what: 'the status bar switch off' },
+          );
+          await waitFor(() => storedSpellcheck(home)?.enabled === false, { what: 'spell checking stored as off' });
         });
       },
     },

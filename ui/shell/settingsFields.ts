@@ -98,6 +98,9 @@ export const SHORTCUTS: readonly { keys: string; label: string }[] = [
   { keys: 'Ctrl+O', label: '打开' },
   { keys: 'Ctrl+K', label: '链接' },
   { keys: 'Ctrl+Shift+F', label: '专注模式' },
+  { keys: 'Ctrl+F / Ctrl+H', label: '查找 / 替换' },
+  { keys: 'Ctrl+Shift+T', label: '大纲' },
+  { keys: 'F7', label: '拼写检查' },
 ];
 
 export const ABOUT_LINE = 'Quirevale / 砚舟 —— 结构感知、本地优先的 Markdown 工作台。';
