@@ -1,13 +1,7 @@
 import type { BlockChange } from './compare/blockChanges';
 import { compareWithCommitted } from './compare/committedBlocks';
 import type { DocumentWorkerLink } from './documentWorkerLink';
-
-interface Comparison {
-  id: number;
-  current: string[];
-  committed: string;
-  resolve: (changes: BlockChange[] | null) => void;
-}
+import { NewestQuestion } from './newestQuestion';
 
 /**
  * Compares the document's blocks with the file as last committed, in the
@@ -17,40 +11,17 @@ interface Comparison {
  * answered null.
  */
 export class CommittedComparer {
-  readonly #link: DocumentWorkerLink | null;
-  #running: Comparison | null = null;
-  #nextId = 0;
+  readonly #question: NewestQuestion<BlockChange[]>;
 
   constructor(link: DocumentWorkerLink | null = null) {
-    this.#link = link;
-    link?.onReply((reply) => {
-      if (reply.kind === 'changes' && reply.id === this.#running?.id) this.#finish(reply.changes);
-    });
-    // A comparison in a worker that was stopped is asked again of the next one.
-    link?.onRestart(() => {
-      if (this.#running) this.#send(this.#running);
-    });
+    this.#question = new NewestQuestion(
+      link,
+      (reply) => (reply.kind === 'changes' ? reply.changes : undefined),
+      (request) => (request.kind === 'compare' ? compareWithCommitted(request.current, request.committed) : []),
+    );
   }
 
   compare(current: string[], committed: string): Promise<BlockChange[] | null> {
-    this.#running?.resolve(null);
-    return new Promise((resolve) => {
-      this.#running = { id: ++this.#nextId, current, committed, resolve };
-      this.#send(this.#running);
-    });
-  }
-
-  #send(comparison: Comparison): void {
-    const { id, current, committed } = comparison;
-    if (this.#link?.post({ kind: 'compare', id, current, committed })) return;
-    setTimeout(() => {
-      if (this.#running?.id === id) this.#finish(compareWithCommitted(current, committed));
-    }, 0);
-  }
-
-  #finish(changes: BlockChange[]): void {
-    const running = this.#running;
-    this.#running = null;
-    running?.resolve(changes);
+    return this.#question.ask((id) => ({ kind: 'compare', id, current, committed }));
   }
 }

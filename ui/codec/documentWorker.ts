@@ -14,9 +14,11 @@
  * it parsed, so counting the text just read parses nothing again.
  *
  * A comparison with a committed text is answered at once; the committed
- * text's blocks are kept, as it seldom changes between two comparisons.
+ * text's blocks are kept, as it seldom changes between two comparisons. So
+ * is the plan for merging a file another program changed.
  */
 import { compareWithCommitted } from './compare/committedBlocks';
+import { planFileMerge } from './compare/fileMerge';
 import { documentStats } from './read/documentStats';
 import { ProgressiveRead } from './read/progressiveRead';
 import type { DocumentWorkerReply, DocumentWorkerRequest } from './documentWorkerLink';
@@ -38,6 +40,11 @@ scope.onmessage = (event) => {
   }
   if (request.kind === 'compare') {
     scope.postMessage({ kind: 'changes', id: request.id, changes: compareWithCommitted(request.current, request.committed) });
+    return;
+  }
+  if (request.kind === 'merge') {
+    const plan = planFileMerge(request.base, request.disk, request.current);
+    scope.postMessage({ kind: 'merge', id: request.id, json: JSON.stringify(plan) });
     return;
   }
   if (request.kind === 'want') {

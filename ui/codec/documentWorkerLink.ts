@@ -6,13 +6,15 @@ export type DocumentWorkerRequest =
   | { kind: 'read'; id: number; text: string; keepAsSource: string[]; resume: [number, number][] | null }
   | { kind: 'want'; id: number; offset: number }
   | { kind: 'count'; id: number; text: string }
-  | { kind: 'compare'; id: number; current: string[]; committed: string };
+  | { kind: 'compare'; id: number; current: string[]; committed: string }
+  | { kind: 'merge'; id: number; base: string; disk: string; current: string[] };
 
 export type DocumentWorkerReply =
   | { kind: 'piece'; id: number; piece: [number, number] }
   | { kind: 'first' | 'step' | 'revisions'; id: number; json: string }
   | { kind: 'stats'; id: number; stats: DocumentStats }
-  | { kind: 'changes'; id: number; changes: BlockChange[] };
+  | { kind: 'changes'; id: number; changes: BlockChange[] }
+  | { kind: 'merge'; id: number; json: string };
 
 type Listener = (reply: DocumentWorkerReply) => void;
 

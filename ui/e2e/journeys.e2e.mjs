@@ -480,7 +480,7 @@ export function journeyCases() {
         });
       },
 
-      async 'an outside change reloads a clean document and is offered to a dirty one'() {
+      async 'an outside change reloads a clean document; one to the block being edited is offered side by side'() {
         await journey({}, async ({ driver, home, file }) => {
           await waitForFixtureShown(driver, home);
           const firstOutside = FIXTURE.replace('Closing line with', 'Changed outside, closing line with');
@@ -491,16 +491,18 @@ export function journeyCases() {
 
           await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
           await waitForDirty(driver, home);
-          const secondOutside = firstOutside.replace('Sub heading', 'Second outside heading');
+          const secondOutside = firstOutside.replace('Sub heading', 'Second outside heading').replace(EDITED_PARAGRAPH, 'Rewritten outside.');
           writeFileSync(file, secondOutside);
           await waitForTestId(driver, 'external-change', (text) => text?.includes('文件已被外部修改，是否重新载入？'));
+          assert.equal(await testIdText(driver, 'conflict-mine'), EDITED_PARAGRAPH + TYPED);
+          assert.equal(await testIdText(driver, 'conflict-theirs'), 'Rewritten outside.');
           await screenshot(driver, 'external-change-light');
           const offered = await editorText(driver);
           assert.ok(offered.includes(EDITED_PARAGRAPH + TYPED), 'the local edit must stay while the change is offered');
           assert.ok(!offered.includes('Second outside heading'), 'a dirty document must not reload by itself');
 
-          await clickTestId(driver, 'reload-from-disk');
-          await waitForEditorText(driver, 'Second outside heading', 'the disk text after 重新载入');
+          await clickTestId(driver, 'conflict-keep-theirs');
+          await waitForEditorText(driver, 'Second outside heading', 'the disk text after 采用磁盘上的版本');
           await waitForClean(driver, home);
           await waitForTestId(driver, 'external-change', (text) => text === null);
           await waitForNotice(driver, '已重新载入磁盘上的最新内容');

@@ -13,6 +13,7 @@ import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { outlineCases } from './outline.e2e.mjs';
+import { outsideChangeCases } from './outsideChanges.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { settingsCases } from './settings.e2e.mjs';
@@ -41,6 +42,7 @@ const suites = [
   settingsCases(),
   exportCases(),
   findCases(),
+  outsideChangeCases(),
 ];
 let passed = 0;
 let failed = 0;

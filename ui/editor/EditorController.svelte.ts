@@ -14,6 +14,8 @@ import { blockJSON, documentMarkdown, writtenBlocks, type WrittenBlocks } from '
 import { applyReadRevisions, applyReadStep, type ReadOrigins } from './readParts';
 import { headingIndexAt, NO_HEADINGS, type HeadingList } from './outline/headingList';
 import { goToHeading } from './outline/goToHeading';
+import { OutsideMergePlanner } from '../codec/outsideMergePlanner';
+import { mergeTransaction, type MergeChoice, type OutsideMerge } from './outsideMerge';
 import { outlineHeadings } from './outline/outlinePlugin';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
@@ -55,13 +57,15 @@ export class EditorController {
   /** Where each block the reading made was read from, for the revisions at its end. */
   #origins: ReadOrigins = new WeakMap();
   #readTicket = 0;
+  readonly #planner: OutsideMergePlanner;
 
   /**
    * With a `reader`, loads are read by it (in a worker) and shown when done;
    * without, they are read in the page at once.
    */
-  constructor(reader: DocumentReader | null = null) {
+  constructor(reader: DocumentReader | null = null, planner: OutsideMergePlanner = new OutsideMergePlanner()) {
     this.#reader = reader;
+    this.#planner = planner;
   }
 
   setEditor(editor: Editor | null): void {
@@ -194,6 +198,37 @@ export class EditorController {
     const editor = this.editor;
     if (!editor || editor.isDestroyed) return;
     editor.view.dispatch(setChangeMarks(editor.state.tr, blocks.nodes, changes));
+  }
+
+  /**
+   * Brings `disk`, the file as another program left it, into the document
+   * as one undoable edit, given `base`, the file as it was when the document
+   * last matched it. With `exact` (the document holds no edits of its own)
+   * the result must write `disk` byte for byte, or nothing is applied.
+   */
+  async mergeOutside(base: string, disk: string, choice: MergeChoice, exact: boolean): Promise<OutsideMerge> {
+    const written = this.writtenBlocks();
+    if (!written) return { kind: 'unavailable' };
+    const answer = await this.#planner.plan(base, disk, written.texts);
+    if (!answer) return { kind: 'stale' };
+    const { plan } = answer;
+    const editor = this.editor;
+    if (!plan || !editor || editor.isDestroyed || this.#reading !== null) return { kind: 'unavailable' };
+    if (choice === 'ask' && plan.conflicts.length > 0) return { kind: 'conflict', conflicts: plan.conflicts };
+    let tr: ReturnType<typeof mergeTransaction>;
+    try {
+      tr = mergeTransaction(editor.state, written.nodes, plan, choice);
+    } catch (error) {
+      console.warn('[quirevale] an outside change could not be merged block by block', error);
+      return { kind: 'unavailable' };
+    }
+    if (tr === 'stale') return { kind: 'stale' };
+    if (exact && documentMarkdown(tr.doc) !== disk) {
+      console.warn('[quirevale] merging an outside change block by block would not give the file as written');
+      return { kind: 'unavailable' };
+    }
+    keepingViewAnchored(editor, () => editor.view.dispatch(tr));
+    return { kind: 'merged', markdown: this.getMarkdown() };
   }
 
   getHTML(): string {

@@ -8,6 +8,7 @@ import { MARKDOWN_FILTERS, pickOne, splitByteOrderMark, stemOf } from './session
 import { FileWatch } from './session/FileWatch';
 import { OutsideChanges, type ExternalChange } from './session/OutsideChanges.svelte';
 import type { SessionDeps } from './session/sessionDeps';
+import type { MergeChoice, OutsideMerge } from '../editor/outsideMerge';
 import { WriteQueue } from './session/WriteQueue';
 
 export type * from './session/sessionDeps';
@@ -62,6 +63,7 @@ export class DocumentSession {
           this.#takeClean(text);
         },
         keepByteOrderMark: (mark) => (this.#byteOrderMark = mark),
+        mergeDiskText: (text, mark, choice) => this.#mergeDiskText(text, mark, choice),
       },
       deps.host,
       deps.notices,
@@ -183,12 +185,12 @@ export class DocumentSession {
     this.watch.refresh(this.path);
   }
 
-  reloadFromDisk(): void {
-    this.#outside.reload();
+  reloadFromDisk(): Promise<void> {
+    return this.#outside.reload();
   }
 
-  dismissExternalChange(): void {
-    this.#outside.dismiss();
+  dismissExternalChange(): Promise<void> {
+    return this.#outside.dismiss();
   }
 
   /**
@@ -222,6 +224,21 @@ export class DocumentSession {
     this.lastSavedAt = Date.now();
     this.#outside.pending = null;
     this.#deps.editor.setMarkdown(text);
+  }
+
+  async #mergeDiskText(text: string, mark: string, choice: MergeChoice): Promise<OutsideMerge> {
+    const merge = this.#deps.editor.mergeOutside;
+    if (!merge || this.diskText === null) return { kind: 'unavailable' };
+    const base = splitByteOrderMark(this.diskText).body;
+    const merged = await merge(base, text, choice, !this.dirty);
+    if (merged.kind !== 'merged') return merged;
+    // The disk now holds `text`: it is what later edits and changes start from.
+    this.#byteOrderMark = mark;
+    this.diskText = mark + text;
+    this.markdown = merged.markdown;
+    this.dirty = merged.markdown !== text;
+    this.#outside.pending = null;
+    return merged;
   }
 
   #persist(target: string, remember: boolean, silent: boolean): Promise<boolean> {

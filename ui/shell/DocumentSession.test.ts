@@ -2,6 +2,7 @@
 import { flushSync } from 'svelte';
 import { describe, expect, it, vi } from 'vitest';
 import { makeWorld, useWorldClock } from './testing/pageWorld';
+import { KEPT_MINE, MERGED_INTO_EDITS, RELOADED } from './session/OutsideChanges.svelte';
 
 useWorldClock();
 
@@ -171,9 +172,9 @@ describe('DocumentSession saving', () => {
 });
 
 describe('DocumentSession outside changes', () => {
-  async function opened() {
-    const w = makeWorld();
-    w.files.set('/a.md', 'disk');
+  async function opened(text = 'disk', merges = false) {
+    const w = makeWorld({ merges });
+    w.files.set('/a.md', text);
     w.session.start();
     await w.session.open('/a.md');
     w.notices.clear();
@@ -210,7 +211,7 @@ describe('DocumentSession outside changes', () => {
     w.emit('file-changed', '/a.md');
     await vi.advanceTimersByTimeAsync(0);
     expect(w.notices.current).toBe(first);
-    expect(w.session.externalChange).toEqual({ diskMarkdown: 'theirs' });
+    expect(w.session.externalChange).toEqual({ diskMarkdown: 'theirs', conflicts: [] });
     w.session.reloadFromDisk();
     expect(w.editorText()).toBe('theirs');
     expect(w.session.dirty).toBe(false);
@@ -224,7 +225,7 @@ describe('DocumentSession outside changes', () => {
     w.emit('file-changed', '/a.md');
     await vi.advanceTimersByTimeAsync(0);
     expect(w.editorText()).toBe('typed just now');
-    expect(w.session.externalChange).toEqual({ diskMarkdown: 'theirs' });
+    expect(w.session.externalChange).toEqual({ diskMarkdown: 'theirs', conflicts: [] });
   });
 
   it('keeps the document when the file is removed', async () => {
@@ -233,5 +234,50 @@ describe('DocumentSession outside changes', () => {
     expect(w.notices.current).toMatchObject({ kind: 'error', text: '「a.md」已被外部删除，保存会重新创建该文件' });
     expect(w.session.path).toBe('/a.md');
     expect(w.session.watchedPath).toBeNull();
+  });
+
+  describe('merged block by block', () => {
+    const BASE = 'one\n\ntwo\n\nthree\n';
+    const changed = async (w: Awaited<ReturnType<typeof opened>>, disk: string) => {
+      w.files.set('/a.md', disk);
+      w.emit('file-changed', '/a.md');
+      await vi.advanceTimersByTimeAsync(0);
+    };
+
+    it('a clean document takes the change and stays clean', async () => {
+      const w = await opened(BASE, true);
+      await changed(w, 'one\n\nTWO\n\nthree\n');
+      expect(w.editorText()).toBe('one\n\nTWO\n\nthree\n');
+      expect(w.session.dirty).toBe(false);
+      expect(w.notices.current?.text).toBe('文件已被外部修改，已自动重新载入');
+    });
+
+    it('edits of different blocks are kept together, and the next save writes both', async () => {
+      const w = await opened(BASE, true);
+      w.type('ONE\n\ntwo\n\nthree\n');
+      await changed(w, 'one\n\ntwo\n\nTHREE\n');
+      expect(w.session.externalChange).toBeNull();
+      expect(w.notices.current?.text).toBe(MERGED_INTO_EDITS);
+      expect(w.session.dirty).toBe(true);
+      await w.session.save();
+      expect(w.files.get('/a.md')).toBe('ONE\n\ntwo\n\nTHREE\n');
+    });
+
+    it.each([
+      ['keeping mine', (w: Awaited<ReturnType<typeof opened>>) => w.session.dismissExternalChange(), 'one\n\nmine 2\n\nthree\n\nFOUR\n', KEPT_MINE],
+      ['taking theirs', (w: Awaited<ReturnType<typeof opened>>) => w.session.reloadFromDisk(), 'one\n\ntheirs 2\n\nthree\n\nFOUR\n', RELOADED],
+    ])('the same block changed on both sides is offered side by side; %s merges the rest', async (_, answer, result, notice) => {
+      const w = await opened('one\n\ntwo\n\nthree\n\nfour\n', true);
+      w.type('one\n\nmine 2\n\nthree\n\nfour\n');
+      const disk = 'one\n\ntheirs 2\n\nthree\n\nFOUR\n';
+      await changed(w, disk);
+      expect(w.session.externalChange).toEqual({ diskMarkdown: disk, conflicts: [{ mine: 'mine 2', theirs: 'theirs 2' }] });
+      expect(w.editorText()).toBe('one\n\nmine 2\n\nthree\n\nfour\n');
+      await answer(w);
+      expect(w.editorText()).toBe(result);
+      expect(w.session.externalChange).toBeNull();
+      expect(w.session.dirty).toBe(result !== disk);
+      expect(w.notices.current?.text).toBe(notice);
+    });
   });
 });

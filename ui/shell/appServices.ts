@@ -5,6 +5,7 @@ import { editorKeyBindings } from '../actions/action';
 import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
 import { CommittedComparer } from '../codec/committedComparer';
+import { OutsideMergePlanner } from '../codec/outsideMergePlanner';
 import { DocumentCounter } from '../codec/documentCounter';
 import { WorkerDocumentReader } from '../codec/documentReader';
 import { DocumentWorkerLink } from '../codec/documentWorkerLink';
@@ -109,7 +110,7 @@ export function createAppServices(): AppServices {
   const documentWorker = new DocumentWorkerLink();
   documentWorker.warm();
   const reader = new WorkerDocumentReader(documentWorker);
-  const controller = new EditorController(reader);
+  const controller = new EditorController(reader, new OutsideMergePlanner(documentWorker));
   const notices = new Notices();
   const panels = new UiPanels();
   const lightbox = new Lightbox();
@@ -145,6 +146,7 @@ export function createAppServices(): AppServices {
       setMarkdown: (text) => controller.setMarkdown(text),
       getMarkdown: () => controller.getMarkdown(),
       flush: () => controller.flushPendingChanges(),
+      mergeOutside: (base, disk, choice, exact) => controller.mergeOutside(base, disk, choice, exact),
     },
     settings,
     notices,

@@ -97,6 +97,24 @@ function walkBack(rounds: readonly Int32Array[], n: number, m: number): [number,
   return pairs.reverse();
 }
 
+/**
+ * The pairs of equal blocks of two lists, in order, along a shortest edit
+ * script; null when the lists differ by more than `MAX_EDITS` blocks.
+ */
+export function alignBlocks(a: readonly string[], b: readonly string[]): [number, number][] | null {
+  let head = 0;
+  while (head < a.length && head < b.length && a[head] === b[head]) head++;
+  let tail = 0;
+  while (tail < a.length - head && tail < b.length - head && a[a.length - 1 - tail] === b[b.length - 1 - tail]) tail++;
+  const middle = alignedPairs(a.slice(head, a.length - tail), b.slice(head, b.length - tail));
+  if (middle === null) return null;
+  const pairs: [number, number][] = [];
+  for (let index = 0; index < head; index++) pairs.push([index, index]);
+  for (const [x, y] of middle) pairs.push([head + x, head + y]);
+  for (let index = tail; index > 0; index--) pairs.push([a.length - index, b.length - index]);
+  return pairs;
+}
+
 export function blockChanges(current: readonly string[], committed: readonly string[]): BlockChange[] {
   // Edits are local: the blocks before the first and after the last change match as they stand.
   let head = 0;

@@ -6,21 +6,34 @@
  * whole.
  */
 import { markdownToDocument } from '../read/markdownToDocument';
+import type { JsonNode } from '../types';
 import { type MarkdownPiece, writeBlockPiece } from '../write/documentToMarkdown';
 import { blockChanges, type BlockChange } from './blockChanges';
 
-/** The Markdown of each top-level block of `text` that writes anything, in order, as the writer gives it. */
-export function blockTexts(text: string): string[] {
-  if (text.trim() === '') return [];
-  const texts: string[] = [];
+/** The top-level blocks of a text that write anything, each with the Markdown the writer gives it. */
+export interface ReadBlocks {
+  texts: string[];
+  blocks: JsonNode[];
+}
+
+/** The blocks of `text`, in order, as the editor would read them and the writer give them. */
+export function readBlocks(text: string): ReadBlocks {
+  const read: ReadBlocks = { texts: [], blocks: [] };
+  if (text.trim() === '') return read;
   let previous: MarkdownPiece | null = null;
   for (const block of markdownToDocument(text).doc.content) {
     const piece = writeBlockPiece(block, previous);
     if (piece.text === '') continue;
-    texts.push(piece.text);
+    read.texts.push(piece.text);
+    read.blocks.push(block);
     previous = piece;
   }
-  return texts;
+  return read;
+}
+
+/** The Markdown of each top-level block of `text` that writes anything, in order, as the writer gives it. */
+export function blockTexts(text: string): string[] {
+  return readBlocks(text).texts;
 }
 
 /** The changes of `current` against `committed` (null: the file is not committed, every block is new). */

@@ -1,6 +1,7 @@
 // What the document session needs from its surroundings. The app's service
 // set-up hands in the page's host, editor controller and stores; tests hand
 // in their own.
+import type { MergeChoice, OutsideMerge } from '../../editor/outsideMerge';
 import type { NoticeSink } from '../Notices.svelte';
 
 export interface PickerOptions {
@@ -28,6 +29,13 @@ export interface SessionEditor {
   getMarkdown(): string;
   /** Pushes changes still waiting in the editor's delay, possibly calling session.setMarkdown. */
   flush(): void;
+  /**
+   * Brings `disk` (the file as another program left it) into the document
+   * block by block, given `base` (the file the document last matched); with
+   * `exact`, only when the result writes `disk` byte for byte. Without it,
+   * outside changes replace the whole document.
+   */
+  mergeOutside?(base: string, disk: string, choice: MergeChoice, exact: boolean): Promise<OutsideMerge>;
 }
 
 /** The slice of the settings record the session reads. */

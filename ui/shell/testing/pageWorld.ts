@@ -8,6 +8,8 @@ import { UnsavedJournal } from '../UnsavedJournal.svelte';
 import { WindowTitle } from '../WindowTitle.svelte';
 import { Workspace } from '../Workspace.svelte';
 import { JournalFolder, type WindowJournalHost } from './journalFolder';
+import { planOutsideMerge } from '../../codec/compare/outsideMerge';
+import type { MergeChoice, OutsideMerge } from '../../editor/outsideMerge';
 
 type Listener = (payload: { path: string }) => void;
 
@@ -38,7 +40,14 @@ function stopWorlds(): void {
 }
 
 export function makeWorld(
-  options: { desktop?: boolean; files?: Map<string, string>; journals?: JournalFolder; journalHost?: WindowJournalHost } = {},
+  options: {
+    desktop?: boolean;
+    files?: Map<string, string>;
+    journals?: JournalFolder;
+    journalHost?: WindowJournalHost;
+    /** The editor merges outside changes paragraph by paragraph, as the real one does block by block. */
+    merges?: boolean;
+  } = {},
 ) {
   const files = options.files ?? new Map<string, string>();
   const calls: string[] = [];
@@ -120,6 +129,19 @@ export function makeWorld(
         session.setMarkdown(text);
       }
     },
+    mergeOutside: options.merges
+      ? async (base: string, disk: string, choice: MergeChoice): Promise<OutsideMerge> => {
+          const mine = editorText.split('\n\n');
+          const theirs = disk.split('\n\n');
+          const plan = planOutsideMerge(base.split('\n\n'), mine, { texts: theirs, blocks: theirs })!;
+          if (choice === 'ask' && plan.conflicts.length > 0) return { kind: 'conflict', conflicts: plan.conflicts };
+          for (const edit of [...plan.edits].reverse()) {
+            if (!edit.conflict || choice === 'theirs') mine.splice(edit.from, edit.to - edit.from, ...edit.blocks);
+          }
+          editorText = mine.join('\n\n');
+          return { kind: 'merged', markdown: editorText };
+        }
+      : undefined,
   };
   const value: WorldSettings = {
     lastDirectory: null,
