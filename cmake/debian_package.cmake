@@ -23,3 +23,10 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "chromium, git, hunspell-en-us | hunspell-dictionary")
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "npm")
 include(CPack)
+
+if(QUIREVALE_TESTS)
+  # Builds the package into a scratch folder and checks it (see the script).
+  add_test(NAME debian_package
+           COMMAND ${CMAKE_SOURCE_DIR}/tests/package/debian_package_test.sh ${CMAKE_BINARY_DIR} ${PROJECT_VERSION})
+  set_tests_properties(debian_package PROPERTIES TIMEOUT 240)
+endif()
