@@ -74,10 +74,12 @@ int main(int argc, char** argv) {
   // the program's name and class, its windows, so the desktop can match the
   // windows with the entry.
   g_set_prgname(qv::app_identifier);
-  gdk_set_program_class(qv::app_identifier);
   g_set_application_name("Quirevale / 砚舟");
   qv::shell::trace_startup("host-prepared");
   if (!gtk_init_check(&argc, &argv)) return fail("无法连接图形显示（DISPLAY 未设置或不可用）");
+  // Only after initialisation: it would otherwise set the class from the
+  // program's name with its first letter raised.
+  gdk_set_program_class(qv::app_identifier);
   qv::shell::trace_startup("gtk-initialised");
   qv::shell::set_application_icon();
 
