@@ -58,8 +58,16 @@ check "the metadata's release is this version" grep -q "<release version=\"$vers
   "$root/usr/share/metainfo/$app_id.metainfo.xml"
 check "the 48 px icon is 48 px" bash -c \
   "[ \"\$(identify -format %wx%h '$root/usr/share/icons/hicolor/48x48/apps/$app_id.png')\" = 48x48 ]"
-check "the unpacked program answers --version" bash -c \
-  "[ \"\$(env -u DISPLAY -u WAYLAND_DISPLAY '$root/usr/bin/quirevale' --version)\" = 'quirevale $version' ]"
+program=$root/usr/bin/quirevale
+check "the unpacked program answers --version without a display" bash -c \
+  "[ \"\$(env -u DISPLAY -u WAYLAND_DISPLAY '$program' --version)\" = 'quirevale $version' ]"
+check "--help names the options" bash -c "env -u DISPLAY '$program' --help | grep -q -- '--version'"
+# In a terminal (script(1) gives it one) a file that cannot be opened ends
+# the run with the reason and status 1, before any window.
+env -u DISPLAY -u WAYLAND_DISPLAY script -qec "'$program' '$scratch/missing.md'" /dev/null >"$scratch/refusal" 2>&1 &&
+  status=0 || status=$?
+check "a missing file in a terminal: status 1" test "$status" -eq 1
+check "a missing file in a terminal: the reason" grep -q "无法读取文件 $scratch/missing.md" "$scratch/refusal"
 
 # The file manager's "Open with" reads the cache of the entries' MimeType;
 # a double-click opens the default, which xdg-mime sets and answers.
