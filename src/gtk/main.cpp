@@ -45,10 +45,12 @@ int fail(const std::string& description) {
 
 // Run from a terminal, a named file that cannot be opened ends the run with
 // the reason, as any command does. Started from the desktop (no terminal to
-// read it), the window opens anyway and the page reports the file there.
-bool refuse_named_file(const std::vector<std::string>& arguments, bool automation) {
-  if (automation || !::isatty(STDERR_FILENO)) return false;
-  auto problem = qv::named_file_problem(arguments);
+// read it), the window opens anyway, as it always has. GTK first takes its
+// own options out of the arguments (as `gtk_init_check` would later), so the
+// value of "--display :1" names no file; no display is opened for that.
+bool refuse_named_file(int& argc, char**& argv, bool automation) {
+  if (automation || !::isatty(STDERR_FILENO) || !gtk_parse_args(&argc, &argv)) return false;
+  auto problem = qv::named_file_problem(std::vector<std::string>(argv, argv + argc));
   if (!problem) return false;
   std::cerr << "quirevale: " << *problem << std::endl;
   return true;
@@ -65,16 +67,15 @@ int main(int argc, char** argv) {
     case qv::CommandLineAction::run: break;
   }
   bool automation = has_flag(arguments, automation_flag);
-  if (refuse_named_file(arguments, automation)) return 1;
-  auto setup = qv::prepare_host(arguments);
-  if (auto* failure = qv::failure_of(setup)) return fail(failure->message);
-  auto& ready = std::get<qv::HostSetup>(setup);
-
   // The application's id names its desktop entry, its icon and, through
   // the program's name and class, its windows, so the desktop can match the
   // windows with the entry.
   g_set_prgname(qv::app_identifier);
   g_set_application_name("Quirevale / 砚舟");
+  if (refuse_named_file(argc, argv, automation)) return 1;
+  auto setup = qv::prepare_host(arguments);
+  if (auto* failure = qv::failure_of(setup)) return fail(failure->message);
+  auto& ready = std::get<qv::HostSetup>(setup);
   qv::shell::trace_startup("host-prepared");
   if (!gtk_init_check(&argc, &argv)) return fail("无法连接图形显示（DISPLAY 未设置或不可用）");
   // Only after initialisation: it would otherwise set the class from the
