@@ -1,5 +1,9 @@
 #include "gtk/automation.h"
 
+#include <cstdio>
+
+#include "gtk/shell_services.h"
+
 namespace qv::shell {
 namespace {
 
@@ -8,7 +12,9 @@ WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer view) { ret
 void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer view) {
   WebKitApplicationInfo* info = webkit_application_info_new();
   webkit_application_info_set_name(info, "quirevale");
-  webkit_application_info_set_version(info, 0, 1, 0);
+  unsigned major = 0, minor = 0, micro = 0;
+  std::sscanf(app_version(), "%u.%u.%u", &major, &minor, &micro);
+  webkit_application_info_set_version(info, major, minor, micro);
   webkit_automation_session_set_application_info(session, info);
   webkit_application_info_unref(info);
   g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), view);

@@ -2,6 +2,7 @@
 // the start-up file before any window exists; a failure ends the process
 // with one line on standard error and no dialog.
 #include <gtk/gtk.h>
+#include <unistd.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "commands/bind_commands.h"
+#include "gtk/app_icon.h"
 #include "gtk/automation.h"
 #include "gtk/bridge_transport.h"
 #include "gtk/file_drops.h"
@@ -22,7 +24,10 @@
 #include "gtk/script_channel.h"
 #include "gtk/shell_services.h"
 #include "gtk/startup_trace.h"
+#include "gtk/window_placement.h"
+#include "lib/app_dirs.h"
 #include "lib/app_state.h"
+#include "lib/command_line.h"
 #include "lib/host_setup.h"
 
 namespace {
@@ -38,21 +43,46 @@ int fail(const std::string& description) {
   return 1;
 }
 
+// Run from a terminal, a named file that cannot be opened ends the run with
+// the reason, as any command does. Started from the desktop (no terminal to
+// read it), the window opens anyway, as it always has. GTK first takes its
+// own options out of the arguments (as `gtk_init_check` would later), so the
+// value of "--display :1" names no file; no display is opened for that.
+bool refuse_named_file(int& argc, char**& argv, bool automation) {
+  if (automation || !::isatty(STDERR_FILENO) || !gtk_parse_args(&argc, &argv)) return false;
+  auto problem = qv::named_file_problem(std::vector<std::string>(argv, argv + argc));
+  if (!problem) return false;
+  std::cerr << "quirevale: " << *problem << std::endl;
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   qv::shell::trace_startup("main");
   std::vector<std::string> arguments(argv, argv + argc);
+  switch (qv::command_line_action(arguments)) {
+    case qv::CommandLineAction::help: std::cout << qv::help_text(); return 0;
+    case qv::CommandLineAction::version: std::cout << qv::version_line(qv::shell::app_version()) << std::endl; return 0;
+    case qv::CommandLineAction::run: break;
+  }
+  bool automation = has_flag(arguments, automation_flag);
+  // The application's id names its desktop entry, its icon and, through
+  // the program's name and class, its windows, so the desktop can match the
+  // windows with the entry.
+  g_set_prgname(qv::app_identifier);
+  g_set_application_name("Quirevale / 砚舟");
+  if (refuse_named_file(argc, argv, automation)) return 1;
   auto setup = qv::prepare_host(arguments);
   if (auto* failure = qv::failure_of(setup)) return fail(failure->message);
   auto& ready = std::get<qv::HostSetup>(setup);
-  bool automation = has_flag(arguments, automation_flag);
-
-  g_set_prgname("quirevale");
-  g_set_application_name("Quirevale / 砚舟");
   qv::shell::trace_startup("host-prepared");
   if (!gtk_init_check(&argc, &argv)) return fail("无法连接图形显示（DISPLAY 未设置或不可用）");
+  // Only after initialisation: it would otherwise set the class from the
+  // program's name with its first letter raised.
+  gdk_set_program_class(qv::app_identifier);
   qv::shell::trace_startup("gtk-initialised");
+  qv::shell::set_application_icon();
 
   WebKitWebContext* context = webkit_web_context_get_default();
   qv::shell::trace_startup("web-context-created");
@@ -61,6 +91,9 @@ int main(int argc, char** argv) {
   qv::shell::register_file_scheme(context);
   qv::shell::trace_startup("web-context-ready");
   qv::shell::MainWindow window = qv::shell::create_main_window(context, automation);
+  // Automated runs open as a first run and leave nothing for the next one.
+  qv::shell::WindowPlacement placement(
+      window.window, automation ? std::nullopt : std::optional<std::string>(ready.state_dir + "/window.json"));
   if (automation) qv::shell::allow_automation(context, window.view);
   qv::shell::trace_page_startup(window.view, window.content);
   qv::shell::trace_startup("window-created");
@@ -92,6 +125,7 @@ int main(int argc, char** argv) {
   if (qv::shell::startup_traced())
     g_idle_add_once([](gpointer) { qv::shell::trace_startup("main-loop-idle"); }, nullptr);
   gtk_main();
+  placement.save();
   pool.wait_idle();
   return 0;
 }

@@ -6,14 +6,10 @@
 #include "gtk/navigation_policy.h"
 #include "gtk/shell_uris.h"
 #include "gtk/startup_trace.h"
+#include "gtk/window_geometry_rules.h"
 
 namespace qv::shell {
 namespace {
-
-constexpr int initial_width = 1280;
-constexpr int initial_height = 840;
-constexpr int minimum_width = 720;
-constexpr int minimum_height = 480;
 
 void apply_safe_settings(WebKitWebView* view) {
   WebKitSettings* settings = webkit_web_view_get_settings(view);
@@ -44,7 +40,7 @@ MainWindow create_main_window(WebKitWebContext* context, bool automation) {
   GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_widget_set_name(window, "main");
   gtk_window_set_title(GTK_WINDOW(window), "Quirevale / 砚舟");
-  gtk_window_set_default_size(GTK_WINDOW(window), initial_width, initial_height);
+  gtk_window_set_default_size(GTK_WINDOW(window), preferred_width, preferred_height);
   GdkGeometry limits{};
   limits.min_width = minimum_width;
   limits.min_height = minimum_height;

@@ -4,8 +4,9 @@
 
 namespace qv::shell {
 
-/// The one window, "main": title "Quirevale / 砚舟", 1280×840 at start,
-/// never smaller than 720×480, holding the web view that shows the page.
+/// The one window, "main": title "Quirevale / 砚舟", 1280×840 at start
+/// (the program's `WindowPlacement` then fits it to the screen), never
+/// smaller than 720×480, holding the web view that shows the page.
 struct MainWindow {
   GtkWindow* window;
   WebKitWebView* view;

@@ -49,12 +49,14 @@ add_library(quirevale_shell_rules STATIC
   src/gtk/file_drop_rules.cpp
   src/gtk/shell_service_rules.cpp
   src/gtk/shell_uris.cpp
-  src/gtk/spelling_rules.cpp)
+  src/gtk/spelling_rules.cpp
+  src/gtk/window_geometry_rules.cpp)
 target_link_libraries(quirevale_shell_rules PUBLIC quirevale_core)
 target_compile_options(quirevale_shell_rules PRIVATE -Wall -Wextra)
 
 # The GTK side, shared by the window program and its web-view tests.
 add_library(quirevale_shell STATIC
+  src/gtk/app_icon.cpp
   src/gtk/automation.cpp
   src/gtk/bridge_transport.cpp
   src/gtk/clipboard_picture.cpp
@@ -75,7 +77,8 @@ add_library(quirevale_shell STATIC
   src/gtk/shell_services.cpp
   src/gtk/spell_checking.cpp
   src/gtk/startup_trace.cpp
-  src/gtk/system_opener.cpp)
+  src/gtk/system_opener.cpp
+  src/gtk/window_placement.cpp)
 target_link_libraries(quirevale_shell PUBLIC quirevale_shell_rules PkgConfig::GTK3 PkgConfig::WEBKIT
                       PkgConfig::GIO_UNIX PkgConfig::ENCHANT)
 target_compile_options(quirevale_shell PRIVATE -Wall -Wextra)
@@ -86,7 +89,8 @@ add_executable(quirevale src/gtk/main.cpp ${QV_PAGE_RESOURCE_C})
 target_link_libraries(quirevale PRIVATE quirevale_shell)
 
 if(QUIREVALE_TESTS)
-  qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp tests/host/file_drop_rules_test.cpp)
+  qv_add_test(shell_rules_test tests/host/shell_rules_test.cpp tests/host/file_drop_rules_test.cpp
+              tests/host/window_geometry_rules_test.cpp)
   target_link_libraries(shell_rules_test PRIVATE quirevale_shell_rules)
   qv_add_test(shell_service_rules_test tests/host/shell_service_rules_test.cpp tests/host/spelling_rules_test.cpp)
   target_link_libraries(shell_service_rules_test PRIVATE quirevale_shell_rules)

@@ -42,11 +42,12 @@ Result<AppDirs> linux_app_dirs(const EnvLookup& env, const std::optional<std::st
   static const LinuxBase config{"XDG_CONFIG_HOME", ".config", "无法定位配置目录: "};
   static const LinuxBase cache{"XDG_CACHE_HOME", ".cache", "无法定位缓存目录: "};
   static const LinuxBase data{"XDG_DATA_HOME", ".local/share", "无法定位数据目录: "};
+  static const LinuxBase state{"XDG_STATE_HOME", ".local/state", "无法定位状态目录: "};
   AppDirs dirs;
   dirs.home_dir = home && !home->empty() ? std::optional(lossy_utf8(*home)) : std::nullopt;
-  std::string* targets[] = {&dirs.config_dir, &dirs.cache_dir, &dirs.data_dir};
-  const LinuxBase* bases[] = {&config, &cache, &data};
-  for (int i = 0; i < 3; ++i) {
+  std::string* targets[] = {&dirs.config_dir, &dirs.cache_dir, &dirs.data_dir, &dirs.state_dir};
+  const LinuxBase* bases[] = {&config, &cache, &data, &state};
+  for (int i = 0; i < 4; ++i) {
     auto base = resolve_linux_base(*bases[i], env, home);
     if (!base) return Failure{std::string(bases[i]->failure) + "找不到用户主目录"};
     *targets[i] = lossy_utf8(join(*base, app_identifier, '/'));
@@ -62,6 +63,7 @@ Result<AppDirs> windows_app_dirs(const WindowsKnownFolders& folders) {
   dirs.config_dir = join(*folders.roaming_app_data, app_identifier, '\\');
   dirs.cache_dir = join(*folders.local_app_data, app_identifier, '\\');
   dirs.data_dir = dirs.config_dir;
+  dirs.state_dir = dirs.cache_dir;
   dirs.home_dir = folders.user_profile;
   return dirs;
 }

@@ -15,6 +15,9 @@ struct AppDirs {
   std::string config_dir;
   std::string cache_dir;
   std::string data_dir;
+  /// What the window keeps between runs (its size and place); not answered
+  /// to the page.
+  std::string state_dir;
   std::optional<std::string> home_dir;
 };
 
@@ -30,7 +33,7 @@ using EnvLookup = std::function<std::optional<std::string>(const std::string&)>;
 Result<AppDirs> linux_app_dirs(const EnvLookup& env, const std::optional<std::string>& home);
 
 /// Windows: roaming application data for configuration and data, local
-/// application data for the cache, the profile folder as home.
+/// application data for the cache and the state, the profile folder as home.
 struct WindowsKnownFolders {
   std::optional<std::string> roaming_app_data;
   std::optional<std::string> local_app_data;

@@ -9,7 +9,7 @@ Result<HostSetup> prepare_host(const std::vector<std::string>& argv) {
   auto dirs = current_app_dirs();
   if (auto* failure = std::get_if<Failure>(&dirs)) return Failure{"无法定位应用缓存目录: " + failure->message};
   auto& found = std::get<AppDirs>(dirs);
-  return HostSetup{found.cache_dir, found.data_dir, startup_file_from_arguments(argv)};
+  return HostSetup{found.cache_dir, found.data_dir, startup_file_from_arguments(argv), found.state_dir};
 }
 
 std::string startup_failure_line(const std::string& description) {

@@ -12,6 +12,7 @@ struct HostSetup {
   std::string cache_dir;
   std::string data_dir;
   std::optional<std::string> startup_file;
+  std::string state_dir;
 };
 
 /// Resolves the cache and data directories and the start-up file; answers the

@@ -3,6 +3,7 @@
 #include <variant>
 
 #include "lib/app_dirs.h"
+#include "lib/command_line.h"
 #include "lib/startup_file.h"
 #include "support/host_fixtures.h"
 #include "support/temp_dir.h"
@@ -13,11 +14,13 @@ namespace {
 using test::env_of;
 
 TEST(AppDirs, LinuxUsesAbsoluteXdgFoldersAndHomeDefaults) {
-  auto dirs = std::get<AppDirs>(linux_app_dirs(env_of({{"XDG_CACHE_HOME", "/var/c"}, {"XDG_CONFIG_HOME", "rel"}}),
-                                               std::string("/home/u")));
+  auto dirs = std::get<AppDirs>(linux_app_dirs(
+      env_of({{"XDG_CACHE_HOME", "/var/c"}, {"XDG_CONFIG_HOME", "rel"}, {"XDG_STATE_HOME", "/var/s"}}),
+      std::string("/home/u")));
   EXPECT_EQ(dirs.config_dir, "/home/u/.config/top.brightfield.quirevale");
   EXPECT_EQ(dirs.cache_dir, "/var/c/top.brightfield.quirevale");
   EXPECT_EQ(dirs.data_dir, "/home/u/.local/share/top.brightfield.quirevale");
+  EXPECT_EQ(dirs.state_dir, "/var/s/top.brightfield.quirevale");
   EXPECT_EQ(dirs.home_dir, "/home/u");
 }
 
@@ -59,6 +62,46 @@ TEST(StartupFile, SlotAnswersOnce) {
   StartupFileSlot slot(std::string("/x.md"));
   EXPECT_EQ(slot.take(), "/x.md");
   EXPECT_EQ(slot.take(), std::nullopt);
+}
+
+TEST(CommandLine, HelpAndVersionAnywhereAfterTheProgram) {
+  struct Case {
+    std::vector<std::string> argv;
+    CommandLineAction expected;
+  } cases[] = {
+      {{"quirevale"}, CommandLineAction::run},
+      {{"--help"}, CommandLineAction::run},  // the program path itself never counts
+      {{"quirevale", "a.md", "--help"}, CommandLineAction::help},
+      {{"quirevale", "-h"}, CommandLineAction::help},
+      {{"quirevale", "--version"}, CommandLineAction::version},
+      {{"quirevale", "--version", "--help"}, CommandLineAction::help},
+      {{"quirevale", "--automation", "a.md"}, CommandLineAction::run},
+  };
+  for (const auto& c : cases) EXPECT_EQ(command_line_action(c.argv), c.expected);
+  EXPECT_EQ(version_line("1.2.3"), "quirevale 1.2.3");
+}
+
+TEST(CommandLine, NamedFileProblemIsThePagesOwnMessage) {
+  test::TempDir dir;
+  test::write_bytes(dir / "a.md", "# 标题\n");
+  test::write_bytes(dir / "picture.bin", std::string("\x89PNG\r\n\x1a\n\xff\xfe", 10));
+  struct Case {
+    std::vector<std::string> argv;
+    std::optional<std::string> problem_contains;
+  } cases[] = {
+      {{"quirevale"}, std::nullopt},
+      {{"quirevale", "--automation"}, std::nullopt},
+      {{"quirevale", dir / "a.md"}, std::nullopt},
+      {{"quirevale", "-x", dir / "a.md", dir / "missing.md"}, std::nullopt},
+      {{"quirevale", dir / "missing.md", dir / "a.md"}, "无法读取文件 " + (dir / "missing.md")},
+      {{"quirevale", dir.path()}, "是一个目录，不是文件"},
+      {{"quirevale", dir / "picture.bin"}, "文件不是有效的 UTF-8 文本"},
+  };
+  for (const auto& c : cases) {
+    auto problem = named_file_problem(c.argv);
+    ASSERT_EQ(problem.has_value(), c.problem_contains.has_value()) << c.argv.back();
+    if (problem) EXPECT_NE(problem->find(*c.problem_contains), std::string::npos) << *problem;
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@ import path from 'node:path';
 import { killLiveDrivers, repoRoot } from './harness.mjs';
 import { contextMenuCases } from './contextMenu.e2e.mjs';
 import { deleteGuardCases } from './deleteGuard.e2e.mjs';
+import { desktopCases } from './desktop.e2e.mjs';
 import { diagramCases } from './diagrams.e2e.mjs';
 import { exportCases } from './export.e2e.mjs';
 import { findCases } from './find.e2e.mjs';
@@ -43,6 +44,7 @@ const suites = [
   exportCases(),
   findCases(),
   outsideChangeCases(),
+  desktopCases(),
 ];
 let passed = 0;
 let failed = 0;

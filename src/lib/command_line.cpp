@@ -1,0 +1,49 @@
+#include "lib/command_line.h"
+
+#include <algorithm>
+#include <variant>
+
+#include "services/files/read_text_file.h"
+
+namespace qv {
+
+CommandLineAction command_line_action(const std::vector<std::string>& argv) {
+  auto given = [&argv](std::initializer_list<std::string_view> names) {
+    return std::any_of(argv.begin() + (argv.empty() ? 0 : 1), argv.end(), [&names](const std::string& argument) {
+      return std::find(names.begin(), names.end(), argument) != names.end();
+    });
+  };
+  if (given({"--help", "-h"})) return CommandLineAction::help;
+  if (given({"--version"})) return CommandLineAction::version;
+  return CommandLineAction::run;
+}
+
+std::string help_text() {
+  return "用法：quirevale [选项] [文件]\n"
+         "砚舟（Quirevale）：在所见即所得的编辑器中编辑 Markdown 文件，文件本身仍是纯 Markdown。\n"
+         "\n"
+         "  文件          启动时打开的文件（Markdown 或其他 UTF-8 文本）\n"
+         "  -h, --help    显示此帮助并退出\n"
+         "  --version     显示版本并退出\n"
+         "\n"
+         "每次运行打开一个窗口，只打开第一个文件。\n"
+         "在终端中运行时，文件不存在或不是可读的文本文件会报错，退出状态为 1。\n";
+}
+
+std::string version_line(std::string_view version) { return "quirevale " + std::string(version); }
+
+std::optional<std::string> named_file_argument(const std::vector<std::string>& argv) {
+  for (std::size_t i = 1; i < argv.size(); ++i)
+    if (!argv[i].empty() && argv[i].front() != '-') return argv[i];
+  return std::nullopt;
+}
+
+std::optional<std::string> named_file_problem(const std::vector<std::string>& argv) {
+  auto path = named_file_argument(argv);
+  if (!path) return std::nullopt;
+  auto text = read_text_file(*path);
+  if (auto* failure = std::get_if<Failure>(&text)) return failure->message;
+  return std::nullopt;
+}
+
+}  // namespace qv
