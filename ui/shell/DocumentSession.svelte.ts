@@ -205,6 +205,7 @@ export class DocumentSession {
       this.#byteOrderMark = '';
       this.diskText = null;
       if (path) this.watch.attach(path);
+      this.#deps.diskTexts?.taken(path, text);
     }
     this.markdown = text;
     this.dirty = true;
@@ -222,6 +223,7 @@ export class DocumentSession {
     this.lastSavedAt = Date.now();
     this.#outside.pending = null;
     this.#deps.editor.setMarkdown(text);
+    this.#deps.diskTexts?.taken(this.path, text);
   }
 
   #persist(target: string, remember: boolean, silent: boolean): Promise<boolean> {
@@ -261,6 +263,7 @@ export class DocumentSession {
     if (remember) await workspace.rememberRecent(target);
     workspace.noteDirectory(parentDir(target));
     if (moved) git.documentMoved();
+    this.#deps.diskTexts?.written(target, text, previousPath);
     return true;
   }
 }
