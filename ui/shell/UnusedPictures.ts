@@ -8,7 +8,7 @@ import type { PictureReferences } from '../host/commands';
 import { errorText } from '../host/failures';
 import type { OfferingNoticeSink } from './Notices.svelte';
 import { baseName, parentDir, samePath } from './paths';
-import { assetFolderOf, isInside, mentionsPicture, picturesNamedBy, referenceSearchRoot } from './pictureTargets';
+import { assetFolderOf, isInside, mentionsPicture, mentionText, picturesNamedBy, referenceSearchRoot } from './pictureTargets';
 
 export const TRASH_ACTION_LABEL = '移到回收站';
 
@@ -60,7 +60,10 @@ export class UnusedPictures {
     if (!samePath(path, previousPath) || !samePath(path, this.#path)) return this.taken(path, text);
     const before = this.#named;
     this.#named = picturesNamedBy(text, parentDir(path));
-    const dropped = [...before].filter((picture) => !this.#named.has(picture) && !mentionsPicture(text, picture));
+    const gone = [...before].filter((picture) => !this.#named.has(picture));
+    if (gone.length === 0) return;
+    const written = mentionText(text);
+    const dropped = gone.filter((picture) => !mentionsPicture(written, picture));
     if (dropped.length > 0) await this.#offer(path, dropped);
   }
 
@@ -98,7 +101,7 @@ export class UnusedPictures {
 
   async #trash(pictures: string[]): Promise<void> {
     const { host, notices } = this.#deps;
-    const text = this.#deps.currentText();
+    const text = mentionText(this.#deps.currentText());
     const moved: string[] = [];
     const failures: string[] = [];
     for (const picture of pictures) {

@@ -61,10 +61,21 @@ export function picturesNamedBy(markdown: string, documentFolder: string): Set<s
   return pictures;
 }
 
+/** A text made ready to be asked about many pictures: lower-cased, as written and with its escapes read. */
+export interface MentionText {
+  written: string;
+  read: string;
+}
+
+export function mentionText(markdown: string): MentionText {
+  return { written: markdown.toLowerCase(), read: readEscapes(markdown).toLowerCase() };
+}
+
 /** True when the picture's file name shows anywhere in the text, as written or with its escapes read, in any case. */
-export function mentionsPicture(markdown: string, picture: string): boolean {
+export function mentionsPicture(text: string | MentionText, picture: string): boolean {
+  const { written, read } = typeof text === 'string' ? mentionText(text) : text;
   const name = baseName(picture).toLowerCase();
-  return markdown.toLowerCase().includes(name) || readEscapes(markdown).toLowerCase().includes(name);
+  return written.includes(name) || read.includes(name);
 }
 
 /**
