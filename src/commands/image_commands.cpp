@@ -1,5 +1,6 @@
 #include "commands/bind_commands.h"
 #include "services/images/image_assets.h"
+#include "services/images/picture_references.h"
 
 namespace qv {
 namespace {
@@ -37,6 +38,15 @@ std::vector<Command> image_commands() {
       command(
           "image_dimensions", {{"path", S}}, direct,
           [](const json& args, CommandContext&) { return answer(image_dimensions(args["path"].get<std::string>())); }),
+      // A task: it reads every Markdown file of a folder tree. `names` are
+      // file names separated by "/".
+      command("find_picture_references", {{"folder", S}, {"names", S}}, task,
+              [](const json& args, CommandContext&) {
+                auto names = picture_names(args["names"].get_ref<const std::string&>());
+                if (auto* failure = failure_of(names)) return answer(Result<ReferenceScan>(*failure));
+                return answer(find_picture_references(args["folder"].get<std::string>(),
+                                                      std::get<std::vector<std::string>>(names)));
+              }),
   };
 }
 

@@ -5,6 +5,7 @@
 #include "gtk/clipboard_picture.h"
 #include "gtk/clipboard_text.h"
 #include "gtk/confirmation_box.h"
+#include "gtk/desktop_trash.h"
 #include "gtk/file_pickers.h"
 #include "gtk/shell_service_rules.h"
 #include "gtk/spelling_rules.h"
@@ -150,6 +151,8 @@ ShellServices::Table ShellServices::make_table() {
                   answer(CommandResult::from(std::move(outcome)));
                 });
               }),
+      service("move_to_trash", {{"path", S}},
+              [](const json& args, Answer answer) { answer(CommandResult::from(move_to_trash(text(args, "path")))); }),
       service("read_clipboard_text", {},
               [](const json&, Answer answer) {
                 read_clipboard_text(

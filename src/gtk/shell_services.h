@@ -30,9 +30,9 @@ const char* app_version();
 std::string web_engine();
 
 /// The window shell's own services to the page: pickers, the confirmation
-/// box, the window title, close requests, the opener, clipboard text, the
-/// clipboard picture (PNG, as base64), the application version, the
-/// web engine and spell checking. A table
+/// box, the window title, close requests, the opener, the desktop's trash,
+/// clipboard text, the clipboard picture (PNG, as base64), the application
+/// version, the web engine and spell checking. A table
 /// of its own, declared like the bridge's commands (name, argument schema,
 /// handler together) and checked the same way. Runs on the GTK main thread;
 /// every call is answered exactly once, dialogs only when the user has

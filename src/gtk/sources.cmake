@@ -63,6 +63,7 @@ add_library(quirevale_shell STATIC
   src/gtk/clipboard_text.cpp
   src/gtk/close_requests.cpp
   src/gtk/confirmation_box.cpp
+  src/gtk/desktop_trash.cpp
   src/gtk/file_drops.cpp
   src/gtk/file_pickers.cpp
   src/gtk/file_scheme.cpp
@@ -94,6 +95,9 @@ if(QUIREVALE_TESTS)
   target_link_libraries(shell_rules_test PRIVATE quirevale_shell_rules)
   qv_add_test(shell_service_rules_test tests/host/shell_service_rules_test.cpp tests/host/spelling_rules_test.cpp)
   target_link_libraries(shell_service_rules_test PRIVATE quirevale_shell_rules)
+  # The desktop's trash through GIO, in a scratch XDG_DATA_HOME; no display.
+  qv_add_test(desktop_trash_test tests/host/desktop_trash_test.cpp)
+  target_link_libraries(desktop_trash_test PRIVATE quirevale_shell)
   # Needs a display (a real web view): run by scripts/e2e.sh under Xvfb,
   # not by ctest.
   add_executable(web_view_bridge_test tests/host/web_view_bridge_test.cpp)

@@ -84,6 +84,16 @@ describe('the settings dialog', () => {
     expect(await d.commit('settings-asset-dir', '   ')).toBe('assets');
   });
 
+  it('the switch for the unused-picture offer turns it off and on', async () => {
+    const d = await openDialog();
+    const toggle = d.find('[data-testid="settings-offer-trash-unused"]');
+    expect(toggle.getAttribute('aria-checked')).toBe('true');
+    toggle.click();
+    await tick();
+    expect(d.settings.value.offerTrashUnusedPictures).toBe(false);
+    expect(toggle.getAttribute('aria-checked')).toBe('false');
+  });
+
   it('the spelling languages are stored as codes, and the field and hint show what is in use', async () => {
     const d = await openDialog();
     expect(d.find('[data-testid="settings-spellcheck-hint"]').textContent).toBe('正在使用：en_US；已安装的词典：en_US');

@@ -22,6 +22,7 @@ import { automationCases, shellCases } from './shell.e2e.mjs';
 import { sidebarCases } from './sidebar.e2e.mjs';
 import { spellcheckCases } from './spellcheck.e2e.mjs';
 import { structureToolCases } from './structureTools.e2e.mjs';
+import { unusedPictureCases } from './unusedPictures.e2e.mjs';
 
 const suites = [
   shellCases(),
@@ -45,6 +46,7 @@ const suites = [
   findCases(),
   outsideChangeCases(),
   desktopCases(),
+  unusedPictureCases(),
 ];
 let passed = 0;
 let failed = 0;

@@ -68,6 +68,12 @@ describe('desktop mode wrappers', () => {
       { source: '/s.png', projectDir: '/p', assetDirName: 'assets' },
     ],
     ['imageDimensions', () => commands.imageDimensions('/i.png'), 'image_dimensions', { path: '/i.png' }],
+    [
+      'findPictureReferences',
+      () => commands.findPictureReferences('/d', ['a.png', 'my b.png']),
+      'find_picture_references',
+      { folder: '/d', names: 'a.png/my b.png' },
+    ],
     ['watchFile', () => commands.watchFile('/a.md'), 'watch_file', { path: '/a.md' }],
     ['unwatchFile', () => commands.unwatchFile('/a.md'), 'unwatch_file', { path: '/a.md' }],
     ['gitStatus', () => commands.gitStatus('/r'), 'git_status', { repoPath: '/r' }],

@@ -34,6 +34,13 @@ export interface ImageSize {
   height: number;
 }
 
+/** Which of the pictures asked about some Markdown file of a folder tree mentions. */
+export interface PictureReferences {
+  referenced: string[];
+  /** False when the search could not read everything (limits, unreadable files): nothing may then be called unused. */
+  complete: boolean;
+}
+
 export interface GitChange {
   path: string;
   status: string;
@@ -127,6 +134,7 @@ export const HOST_COMMANDS = {
   save_image_bytes: ['data', 'projectDir', 'assetDirName', 'extension'],
   copy_image_to_assets: ['source', 'projectDir', 'assetDirName'],
   image_dimensions: ['path'],
+  find_picture_references: ['folder', 'names'],
   watch_file: ['path'],
   unwatch_file: ['path'],
   git_status: ['repoPath'],
@@ -219,6 +227,14 @@ export async function copyImageToAssets(
 export async function imageDimensions(path: string): Promise<ImageSize> {
   if (!isDesktop()) throw IMAGE_PREVIEW_REFUSAL;
   return call('image_dimensions', { path });
+}
+
+/**
+ * Which of the picture file names `names` the Markdown files under `folder`
+ * mention. The names travel joined by "/", which no file name holds.
+ */
+export function findPictureReferences(folder: string, names: readonly string[]): Promise<PictureReferences> {
+  return call('find_picture_references', { folder, names: names.join('/') });
 }
 
 export function watchFile(path: string): Promise<null> {

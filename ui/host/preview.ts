@@ -22,6 +22,7 @@ export const COMMAND_ACTIONS: Readonly<Record<string, string>> = {
   // still tells the user what could not be done.
   create_dir: '创建目录',
   file_exists: '检查文件是否存在',
+  find_picture_references: '查找图片的引用',
   render_mermaid: '调用 Mermaid 渲染器',
   get_cached_render: '读取渲染缓存',
   put_cached_render: '写入渲染缓存',

@@ -76,6 +76,7 @@ describe('desktop mode', () => {
     ['web address', () => shell.openUrl('https://example.com/'), 'open_url', { url: 'https://example.com/' }],
     ['local file', () => shell.openPath('/d/a.pdf'), 'open_path', { path: '/d/a.pdf' }],
     ['reveal', () => shell.revealPath('/d/a.md'), 'reveal_path', { path: '/d/a.md' }],
+    ['trash', () => shell.moveToTrash('/d/assets/a.png'), 'move_to_trash', { path: '/d/assets/a.png' }],
     ['clipboard read', () => shell.readClipboardText(), 'read_clipboard_text', {}],
     ['clipboard write', () => shell.writeClipboardText('文本\n'), 'write_clipboard_text', { text: '文本\n' }],
     ['version', () => shell.appVersion(), 'app_version', {}],

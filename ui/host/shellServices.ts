@@ -1,7 +1,7 @@
 // The window shell's own services: pickers, the confirmation box, the window
-// title, close requests, the opener, the clipboard (text, and pictures as
-// PNG), files dropped onto the window, the application version and spell
-// checking. The only page module that talks to them. They travel beside the
+// title, close requests, the opener, the desktop's trash, the clipboard (text,
+// and pictures as PNG), files dropped onto the window, the application
+// version and spell checking. The only page module that talks to them. They travel beside the
 // host commands through a handler of their own; in preview mode each one
 // refuses or falls back to the browser's facility.
 import { errorText } from './failures';
@@ -226,6 +226,15 @@ export async function openPath(path: string): Promise<void> {
 export async function revealPath(path: string): Promise<void> {
   if (!isDesktop()) throw previewRefusal('在文件管理器中显示');
   await callShell('reveal_path', { path });
+}
+
+/**
+ * Moves a regular file (absolute path) to the desktop's trash, where the file
+ * manager can restore it; never deletes it.
+ */
+export async function moveToTrash(path: string): Promise<void> {
+  if (!isDesktop()) throw previewRefusal('移到回收站');
+  await callShell('move_to_trash', { path });
 }
 
 function browserClipboard(): Clipboard {

@@ -207,6 +207,7 @@ export class DocumentSession {
       this.#byteOrderMark = '';
       this.diskText = null;
       if (path) this.watch.attach(path);
+      this.#deps.diskTexts?.taken(path, text);
     }
     this.markdown = text;
     this.dirty = true;
@@ -224,6 +225,7 @@ export class DocumentSession {
     this.lastSavedAt = Date.now();
     this.#outside.pending = null;
     this.#deps.editor.setMarkdown(text);
+    this.#deps.diskTexts?.taken(this.path, text);
   }
 
   async #mergeDiskText(text: string, mark: string, choice: MergeChoice): Promise<OutsideMerge> {
@@ -278,6 +280,7 @@ export class DocumentSession {
     if (remember) await workspace.rememberRecent(target);
     workspace.noteDirectory(parentDir(target));
     if (moved) git.documentMoved();
+    this.#deps.diskTexts?.written(target, text, previousPath);
     return true;
   }
 }

@@ -191,6 +191,25 @@ describe('DocumentSession outside changes', () => {
     expect(w.notices.current).toBeNull();
   });
 
+  it('tells what follows the text on disk of opens, saves, saves under a new name, reloads and new documents', async () => {
+    const w = await opened();
+    w.type('mine');
+    await w.session.save();
+    w.answers.save = '/b.md';
+    await w.session.saveAs();
+    w.files.set('/b.md', 'theirs');
+    w.emit('file-changed', '/b.md');
+    await vi.advanceTimersByTimeAsync(0);
+    w.session.newDocument();
+    expect(w.diskTexts).toEqual([
+      'taken /a.md "disk"',
+      'written /a.md "mine" from /a.md',
+      'written /b.md "mine" from /a.md',
+      'taken /b.md "theirs"',
+      'taken null ""',
+    ]);
+  });
+
   it('reloads a clean document at once', async () => {
     const w = await opened();
     w.files.set('/a.md', 'theirs');

@@ -17,4 +17,16 @@ describe('Notices', () => {
     w.notices.show('info', 'next');
     expect(w.notices.current?.text).toBe('next');
   });
+
+  it('keeps a notice with an action until it is pressed, and runs it once', async () => {
+    const w = makeWorld();
+    const run = vi.fn();
+    w.notices.offer('「cat.png」已不再被任何文档引用，移到回收站？', { label: '移到回收站', run });
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(w.notices.current?.action?.label).toBe('移到回收站');
+    w.notices.runAction();
+    w.notices.runAction();
+    expect(run).toHaveBeenCalledTimes(1);
+    expect(w.notices.current).toBeNull();
+  });
 });

@@ -85,6 +85,8 @@ describe('loading repairs whatever the file holds', () => {
     ['recent files stored as a string', { recentFiles: '/a.md' }, () => {}],
     ['an empty last directory', { lastDirectory: '' }, () => {}],
     ['an empty asset folder', { imageAssetDir: '' }, (r) => (r.imageAssetDir = '')],
+    ['the trash offer off', { offerTrashUnusedPictures: false }, (r) => (r.offerTrashUnusedPictures = false)],
+    ['the trash offer stored as text', { offerTrashUnusedPictures: 'no' }, () => {}],
     ['a group stored as a boolean', { autosave: true }, () => {}],
     ['an unknown key', { future: { a: 1 } }, () => {}],
     ['structures with non-strings, names unchecked', { deleteIntent: { structures: ['x', 1] } }, (r) => (r.deleteIntent.structures = ['x'])],

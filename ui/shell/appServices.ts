@@ -41,6 +41,7 @@ import { RenderCacheStore } from './RenderCacheStore.svelte';
 import { SettingsDialogState } from './SettingsDialogState.svelte';
 import { settingsStore } from './SettingsStore.svelte';
 import { UiPanels } from './UiPanels.svelte';
+import { UnusedPictures } from './UnusedPictures';
 import { sha256Hex, UnsavedJournal, type JournalHost } from './UnsavedJournal.svelte';
 import { WindowTitle } from './WindowTitle.svelte';
 import { Workspace } from './Workspace.svelte';
@@ -139,6 +140,18 @@ export function createAppServices(): AppServices {
       await Promise.all([tree.folderOpened(folder), git.folderChanged(folder)]);
     },
   });
+  const unusedPictures = new UnusedPictures({
+    host: {
+      isDesktop,
+      fileExists: commands.fileExists,
+      findPictureReferences: commands.findPictureReferences,
+      moveToTrash: shell.moveToTrash,
+    },
+    notices,
+    settings,
+    workspaceFolder: () => workspace?.folder ?? null,
+    currentText: () => (controller.editor ? controller.getMarkdown() : (session?.markdown ?? '')),
+  });
   session = new DocumentSession({
     host: pageSessionHost(),
     editor: {
@@ -152,6 +165,10 @@ export function createAppServices(): AppServices {
     notices,
     workspace,
     git,
+    diskTexts: {
+      taken: (path, text) => unusedPictures.taken(path, text),
+      written: (path, text, previousPath) => void unusedPictures.written(path, text, previousPath),
+    },
   });
   const journal = new UnsavedJournal(session, pageJournalHost(), notices);
   // The editor's nodes and their views draw with the same renderers; diagrams

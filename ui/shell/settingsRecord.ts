@@ -18,6 +18,8 @@ export interface Settings {
   render: { mermaidTheme: MermaidTheme; debounceMs: number; timeoutMs: number };
   mermaidSidecarPath: string | null;
   imageAssetDir: string;
+  /** After a save, offer to move pictures of the asset folder that no document mentions any more to the desktop's trash. */
+  offerTrashUnusedPictures: boolean;
   editor: { fontSize: number; focusMode: boolean };
   /** The sidebar column: shown or collapsed, its width in CSS pixels, and the tab it shows. */
   sidebar: { visible: boolean; width: number; tab: SidebarTab };
@@ -50,6 +52,7 @@ const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   render: { mermaidTheme: 'default', debounceMs: 400, timeoutMs: 15000 },
   mermaidSidecarPath: null,
   imageAssetDir: 'assets',
+  offerTrashUnusedPictures: true,
   editor: { fontSize: 16, focusMode: false },
   sidebar: { visible: true, width: SIDEBAR_WIDTH.initial, tab: 'files' },
   deleteIntent: {

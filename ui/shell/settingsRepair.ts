@@ -103,6 +103,7 @@ export function repairSettings(raw: unknown): Settings {
     },
     mermaidSidecarPath: nonEmptyOrNull(v.mermaidSidecarPath),
     imageAssetDir: typeof v.imageAssetDir === 'string' ? v.imageAssetDir : d.imageAssetDir,
+    offerTrashUnusedPictures: bool(v.offerTrashUnusedPictures, d.offerTrashUnusedPictures),
     editor: {
       fontSize: integerIn(editor.fontSize, 11, 28, d.editor.fontSize),
       focusMode: bool(editor.focusMode, d.editor.focusMode),

@@ -61,6 +61,14 @@ export interface SessionGit {
   documentCleared(): void;
 }
 
+/** What follows the text the document holds on disk (the offer of unused pictures). */
+export interface SessionDiskTexts {
+  /** The document now holds `text`: opened, reloaded, new (path null) or restored unsaved. */
+  taken(path: string | null, text: string): void;
+  /** `text` was written to `path`; the document was at `previousPath` before. */
+  written(path: string, text: string, previousPath: string | null): void;
+}
+
 export interface SessionDeps {
   host: SessionHost;
   editor: SessionEditor;
@@ -68,4 +76,5 @@ export interface SessionDeps {
   notices: NoticeSink;
   workspace: SessionWorkspace;
   git: SessionGit;
+  diskTexts?: SessionDiskTexts;
 }

@@ -165,7 +165,20 @@ export function makeWorld(
     folderPicker: async () => answers.folder,
     folderChanged: (folder) => git.folderChanged(folder),
   });
-  const session: DocumentSession = new DocumentSession({ host, editor, settings, notices, workspace, git });
+  // What the session tells those who follow the text on disk.
+  const diskTexts: string[] = [];
+  const session: DocumentSession = new DocumentSession({
+    host,
+    editor,
+    settings,
+    notices,
+    workspace,
+    git,
+    diskTexts: {
+      taken: (path, text) => void diskTexts.push(`taken ${path} ${JSON.stringify(text)}`),
+      written: (path, text, previousPath) => void diskTexts.push(`written ${path} ${JSON.stringify(text)} from ${previousPath}`),
+    },
+  });
   const title = new WindowTitle(session, {
     isDesktop,
     setWindowTitle: async (text: string) => void calls.push(`title ${text}`),
@@ -205,6 +218,7 @@ export function makeWorld(
     },
     files,
     calls,
+    diskTexts,
     answers,
     settings,
     type,
