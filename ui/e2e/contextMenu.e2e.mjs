@@ -118,7 +118,7 @@ async function selectInParagraph(driver, text, offset, length) {
 }
 
 async function saveAndRead(driver, file) {
-  await driver.executeScript('document.querySelector(\'[data-testid="notice"] button\')?.click()');
+  await driver.executeScript('document.querySelector(\'[data-testid="notice-close"]\')?.click()');
   await sleep(400); // the editor's push after the last change
   await pressCtrl(driver, 's');
   await waitForTestId(driver, 'notice', (text) => text?.includes('已保存'));

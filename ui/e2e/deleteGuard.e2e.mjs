@@ -93,7 +93,7 @@ async function focusInEditor(driver) {
 
 /** Saves with Ctrl+S and answers the file's text once the save is reported. */
 async function save(driver, file) {
-  await driver.executeScript('document.querySelector(\'[data-testid="notice"] button\')?.click()');
+  await driver.executeScript('document.querySelector(\'[data-testid="notice-close"]\')?.click()');
   await pressCtrl(driver, 's');
   await waitForTestId(driver, 'notice', (text) => text?.includes('已保存'));
   return readFileSync(file, 'utf8');

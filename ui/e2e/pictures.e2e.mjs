@@ -71,7 +71,7 @@ const assetName = (stem, bytes) => `${stem}-${createHash('sha256').update(bytes)
 async function saveAndRead(driver, file) {
   const before = readFileSync(file, 'utf8');
   // An earlier notice would answer for this save.
-  await driver.executeScript('document.querySelector(\'[data-testid="notice"] button\')?.click()');
+  await driver.executeScript('document.querySelector(\'[data-testid="notice-close"]\')?.click()');
   await pressCtrl(driver, 's');
   await waitForTestId(driver, 'notice', (text) => text?.includes('已保存'));
   return { before, after: readFileSync(file, 'utf8') };

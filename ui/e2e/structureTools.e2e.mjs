@@ -26,7 +26,7 @@ function withTools(body) {
 }
 
 async function saveAndRead(driver, file) {
-  await driver.executeScript('document.querySelector(\'[data-testid="notice"] button\')?.click()');
+  await driver.executeScript('document.querySelector(\'[data-testid="notice-close"]\')?.click()');
   await pressCtrl(driver, 's');
   await waitForTestId(driver, 'notice', (text) => text?.includes('已保存'));
   return readFileSync(file, 'utf8');
