@@ -7,7 +7,7 @@ export type DocumentWorkerRequest =
   | { kind: 'want'; id: number; offset: number }
   | { kind: 'count'; id: number; text: string }
   | { kind: 'compare'; id: number; current: string[]; committed: string }
-  | { kind: 'merge'; id: number; base: string; disk: string; current: string[] };
+  | { kind: 'merge'; id: number; base: string | null; disk: string; current: string[] };
 
 export type DocumentWorkerReply =
   | { kind: 'piece'; id: number; piece: [number, number] }

@@ -24,7 +24,7 @@ export class OutsideMergePlanner {
     );
   }
 
-  plan(base: string, disk: string, current: string[]): Promise<FileMergeAnswer | null> {
+  plan(base: string | null, disk: string, current: string[]): Promise<FileMergeAnswer | null> {
     return this.#question.ask((id) => ({ kind: 'merge', id, base, disk, current }));
   }
 }

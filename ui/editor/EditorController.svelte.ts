@@ -209,7 +209,8 @@ export class EditorController {
   async mergeOutside(base: string, disk: string, choice: MergeChoice, exact: boolean): Promise<OutsideMerge> {
     const written = this.writtenBlocks();
     if (!written) return { kind: 'unavailable' };
-    const answer = await this.#planner.plan(base, disk, written.texts);
+    // Without edits of its own, the document's blocks are the base: nothing to read again.
+    const answer = await this.#planner.plan(exact ? null : base, disk, written.texts);
     if (!answer) return { kind: 'stale' };
     const { plan } = answer;
     const editor = this.editor;

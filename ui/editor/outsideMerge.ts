@@ -8,6 +8,7 @@ import { closeHistory } from '@tiptap/pm/history';
 import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import type { EditorState, Transaction } from '@tiptap/pm/state';
 import type { JsonNode } from '../codec';
+import { SOURCE_KEYS } from '../codec/compare/fileMerge';
 import type { MergeConflict, MergeEdit, MergePlan } from '../codec/compare/outsideMerge';
 import { DEFERRED_BLOCKS } from './deferredBlocks';
 
@@ -21,8 +22,6 @@ export type OutsideMerge =
   | { kind: 'stale' }
   /** No block-by-block merge: the file is still being read, or the texts are too far apart. */
   | { kind: 'unavailable' };
-
-const SOURCE_KEYS = ['source', 'sourceHash', 'sourceBefore', 'sourceAfter', 'sourceNext'] as const;
 
 /** Where a top-level block lies: its position and the undrawn container holding it, if any. */
 interface Place {
