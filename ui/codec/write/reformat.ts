@@ -167,9 +167,12 @@ function readBack(blocks: readonly unknown[], originalPieces: readonly MarkdownP
   return { misread };
 }
 
+// A source block's fingerprint holds only its kind: its text is compared too.
 function sameBlock(block: unknown, read: JsonNode): boolean {
   try {
-    return blockHash(block as JsonNode) === blockHash(read);
+    const node = block as JsonNode;
+    if (node.type === 'rawBlock' && read.type === 'rawBlock' && node.attrs?.source !== read.attrs?.source) return false;
+    return blockHash(node) === blockHash(read);
   } catch {
     return false;
   }

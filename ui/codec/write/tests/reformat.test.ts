@@ -1,8 +1,10 @@
 import { describe, expect, it } from 'vitest';
 import { blockHash } from '../../read/blockHash';
 import { markdownToDocument } from '../../read/markdownToDocument';
-import { documentToMarkdown } from '../documentToMarkdown';
+import type { JsonNode } from '../../types';
+import { blockToMarkdown, documentToMarkdown } from '../documentToMarkdown';
 import { reformatBlocks } from '../reformat';
+import { markdownCorpus } from './corpus';
 
 const blocksOf = (text: string) => markdownToDocument(text).doc.content;
 
@@ -80,5 +82,22 @@ describe('reformatting a document', () => {
     const reformatting = reformatBlocks([block]);
     expect(reformatting.changed).toEqual([]);
     expect(reformatting.text).toBe('* a\n\n\n');
+  });
+});
+
+describe('reformatting the corpus', () => {
+  /** What blocks mean: their fingerprints, and a source block's text. */
+  const meaning = (blocks: JsonNode[]) =>
+    blocks.filter((block) => blockToMarkdown(block) !== '').map((block) => [blockHash(block), block.type === 'rawBlock' ? block.attrs?.source : null]);
+
+  it("keeps every file's meaning, writes the text it promises and leaves nothing for a second run", () => {
+    // One file in eight: the whole corpus takes most of a minute and finds nothing more.
+    for (const { path, text } of markdownCorpus().filter((_file, index) => index % 8 === 0)) {
+      const { reformatting, blocks, next } = applied(text);
+      const reread = blocksOf(reformatting.text);
+      expect(meaning(reread), path).toEqual(meaning(blocks));
+      expect(documentToMarkdown({ type: 'doc', content: next }), path).toBe(reformatting.text);
+      expect(reformatBlocks(reread).changed, path).toEqual([]);
+    }
   });
 });
