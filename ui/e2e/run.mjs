@@ -14,6 +14,7 @@ import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { outlineCases } from './outline.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
+import { reformatCases } from './reformat.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { settingsCases } from './settings.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
@@ -41,6 +42,7 @@ const suites = [
   settingsCases(),
   exportCases(),
   findCases(),
+  reformatCases(),
 ];
 let passed = 0;
 let failed = 0;

@@ -30,6 +30,7 @@ import { editorDocumentHtml } from './editorDocumentHtml';
 import { Exporter, pageTheme } from './Exporter.svelte';
 import { FileTree } from './FileTree.svelte';
 import { FindBar } from './FindBar.svelte';
+import { Reformatter } from './Reformatter.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
@@ -157,9 +158,11 @@ export function createAppServices(): AppServices {
   const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
   const render = { ...renderServices, diagrams };
   const find = new FindBar(controller, notices);
+  const reformat = new Reformatter(controller, notices);
   const actionContext: ActionContext = {
     controller,
     find,
+    reformat,
     session,
     workspace,
     panels,
@@ -211,6 +214,7 @@ export function createAppServices(): AppServices {
     gitPanel: new GitPanelState(git, notices),
     exporter,
     find,
+    reformat,
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,

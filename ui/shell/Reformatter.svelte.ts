@@ -1,0 +1,85 @@
+// Reformatting the document on request: the preview the dialog shows (how
+// many blocks change and the first few before and after) and, once the user
+// confirms, the change itself as one undo step. Nothing else ever reformats:
+// opening and saving write every untouched block as it was read.
+import type { Editor } from '@tiptap/core';
+import { applyReformat, planReformat, type ReformatPlan } from '../editor/reformatDocument';
+import type { NoticeSink } from './Notices.svelte';
+
+export const REFORMAT_TEXTS = {
+  action: '重新格式化文档',
+  confirm: '重新格式化',
+  cancel: '取消',
+  alreadyUniform: '文档已经是统一格式，无需重新格式化',
+  stillReading: '文档仍在读取，读完后才能重新格式化',
+  changedMeanwhile: '文档在预览之后有了改动，没有重新格式化',
+} as const;
+
+/** The dialog's headline. */
+export const reformatCountText = (count: number) => `将重新格式化 ${count} 个块`;
+/** The notice once applied. */
+export const reformattedText = (count: number) => `已重新格式化 ${count} 个块，可撤销（Ctrl+Z）`;
+
+/** How many changed blocks the dialog shows before and after. */
+export const PREVIEW_SAMPLES = 3;
+
+export interface ReformatSample {
+  readonly before: string;
+  readonly after: string;
+  readonly spacingOnly: boolean;
+}
+
+export interface ReformatPreview {
+  readonly count: number;
+  /** The first changed blocks, in order. */
+  readonly samples: readonly ReformatSample[];
+}
+
+export interface ReformatEditorLink {
+  readonly editor: Editor | null;
+}
+
+export class Reformatter {
+  /** What the dialog shows; null while it is closed. */
+  preview = $state.raw<ReformatPreview | null>(null);
+
+  #plan: ReformatPlan | null = null;
+  readonly #editor: ReformatEditorLink;
+  readonly #notices: NoticeSink;
+
+  constructor(editor: ReformatEditorLink, notices: NoticeSink) {
+    this.#editor = editor;
+    this.#notices = notices;
+  }
+
+  /** Works out the reformatting and shows its preview, or says why there is none. */
+  start(): void {
+    const editor = this.#editor.editor;
+    if (!editor || editor.isDestroyed) return;
+    const plan = planReformat(editor.state);
+    if (plan === null) return this.#notices.info(REFORMAT_TEXTS.stillReading);
+    if (plan.changed.length === 0) return this.#notices.info(REFORMAT_TEXTS.alreadyUniform);
+    this.#plan = plan;
+    const samples = plan.changed.slice(0, PREVIEW_SAMPLES).map(({ before, after, spacingOnly }) => ({ before, after, spacingOnly }));
+    this.preview = { count: plan.changed.length, samples };
+  }
+
+  /** Applies the reformatting shown and closes the preview. */
+  confirm(): void {
+    const plan = this.#plan;
+    this.cancel();
+    const editor = this.#editor.editor;
+    if (!plan || !editor || editor.isDestroyed) return;
+    const tr = applyReformat(editor.state, plan);
+    if (!tr) return this.#notices.error(REFORMAT_TEXTS.changedMeanwhile);
+    editor.view.dispatch(tr);
+    editor.view.focus();
+    this.#notices.info(reformattedText(plan.changed.length));
+  }
+
+  /** Closes the preview; the document stays as it is. */
+  cancel(): void {
+    this.#plan = null;
+    this.preview = null;
+  }
+}
