@@ -50,7 +50,8 @@ export function reformatCases() {
         await withDocument({ text: OTHER_STYLE, fileName: 'notes.md' }, async ({ driver, home, file }) => {
           await waitForEditorText(driver, 'Plain line.');
 
-          assert.equal(await openPreview(driver), '将重新格式化 5 个块');
+          // The last block ends the file as the fixed style does: only the four before it change.
+          assert.equal(await openPreview(driver), '将重新格式化 4 个块');
           const samples = await driver.executeScript(
             `return [...document.querySelectorAll('[data-testid="reformat-sample"] pre')].map((pre) => pre.textContent)`,
           );
