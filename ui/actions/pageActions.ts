@@ -59,7 +59,7 @@ const fileActions: Action[] = [
     label: '重新格式化文档',
     icon: 'wand',
     tip: '以统一格式重写整篇文档，先预览改动',
-    enabled: (context) => hasEditor(context) && context.reformat !== undefined,
+    enabled: (context) => hasEditor(context) && context.reformat !== undefined && !context.reformat.busy,
     run: ({ reformat }) => reformat?.start(),
   },
 ];

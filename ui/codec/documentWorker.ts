@@ -14,11 +14,13 @@
  * it parsed, so counting the text just read parses nothing again.
  *
  * A comparison with a committed text is answered at once; the committed
- * text's blocks are kept, as it seldom changes between two comparisons.
+ * text's blocks are kept, as it seldom changes between two comparisons. So is
+ * a reformatting, which writes every block anew and reads the result back.
  */
 import { compareWithCommitted } from './compare/committedBlocks';
 import { documentStats } from './read/documentStats';
 import { ProgressiveRead } from './read/progressiveRead';
+import { reformatOutcome } from './documentReformatter';
 import type { DocumentWorkerReply, DocumentWorkerRequest } from './documentWorkerLink';
 
 const scope = self as unknown as {
@@ -38,6 +40,10 @@ scope.onmessage = (event) => {
   }
   if (request.kind === 'compare') {
     scope.postMessage({ kind: 'changes', id: request.id, changes: compareWithCommitted(request.current, request.committed) });
+    return;
+  }
+  if (request.kind === 'reformat') {
+    scope.postMessage({ kind: 'reformatted', id: request.id, json: JSON.stringify(reformatOutcome(JSON.parse(request.blocks))) });
     return;
   }
   if (request.kind === 'want') {

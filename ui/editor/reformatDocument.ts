@@ -4,7 +4,7 @@
 // exactly that text; an undo puts the old nodes back, whose stored sources
 // write the old bytes. The blocks that do not change stay the very same nodes.
 import { closeHistory } from '@tiptap/pm/history';
-import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import { Fragment, type Node as PMNode, type Schema } from '@tiptap/pm/model';
 import { TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { reformatBlocks, type ReformattedBlock } from '../codec/write/reformat';
 import { DEFERRED_BLOCKS, forEachBlock } from './deferredBlocks';
@@ -15,36 +15,47 @@ import { UNREAD_SOURCE } from './unreadSource';
 export interface ReformatPlan {
   /** The blocks that change, in order, with their Markdown before and after. */
   readonly changed: readonly ReformattedBlock[];
+  /** The document's top-level blocks the plan was made for, in order. */
+  readonly nodes: readonly PMNode[];
   /** Each node that changes and the node that takes its place. */
   readonly replacements: ReadonlyMap<PMNode, PMNode>;
 }
 
-/** The reformatting of `state`'s document; null while part of the file is still unread. */
-export function planReformat(state: EditorState): ReformatPlan | null {
+/** The document's top-level blocks, drawn or not, and their JSON as the writer takes it; null while part of the file is still unread. */
+export function reformatInput(state: EditorState): { nodes: PMNode[]; blocks: unknown[] } | null {
   const nodes: PMNode[] = [];
   forEachBlock(state.doc, (node) => nodes.push(node));
   if (nodes.some((node) => node.type.name === UNREAD_SOURCE)) return null;
-  const { changed } = reformatBlocks(nodes.map(blockJSON));
+  return { nodes, blocks: nodes.map(blockJSON) };
+}
+
+/** The plan that puts `changed` (found for `nodes`) in place. */
+export function reformatPlan(schema: Schema, nodes: readonly PMNode[], changed: readonly ReformattedBlock[]): ReformatPlan {
   const replacements = new Map<PMNode, PMNode>();
-  for (const { index, block } of changed) replacements.set(nodes[index], state.schema.nodeFromJSON(block));
-  return { changed, replacements };
+  for (const { index, block } of changed) replacements.set(nodes[index], schema.nodeFromJSON(block));
+  return { changed, nodes, replacements };
+}
+
+/** The reformatting of `state`'s document, worked out here and now; null while part of the file is still unread. */
+export function planReformat(state: EditorState): ReformatPlan | null {
+  const input = reformatInput(state);
+  return input && reformatPlan(state.schema, input.nodes, reformatBlocks(input.blocks).changed);
 }
 
 /**
  * The transaction that puts `plan` in place as one undo step: the stretch of
  * top-level nodes from the first changed one to the last replaced at once.
- * Null when nothing changes or a node of the plan is no longer in the
- * document (it changed since the plan was made).
+ * Null when nothing changes or the document's blocks are no longer those the
+ * plan was made for.
  */
 export function applyReformat(state: EditorState, plan: ReformatPlan): Transaction | null {
   const { doc } = state;
+  if (!sameBlocks(doc, plan.nodes)) return null;
   const selectionFrom = state.selection.from;
-  let found = 0;
   let selectionAt = selectionFrom;
   const replaced = (node: PMNode, pos: number): PMNode => {
     const next = plan.replacements.get(node);
     if (!next) return node;
-    found += 1;
     const end = pos + node.nodeSize;
     // The cursor keeps its place in the text: moved by the blocks changed
     // before it, at the start of its own block when that one changes.
@@ -73,7 +84,7 @@ export function applyReformat(state: EditorState, plan: ReformatPlan): Transacti
     }
     top.push(next);
   });
-  if (first < 0 || found !== plan.replacements.size) return null;
+  if (first < 0) return null;
   let from = 0;
   for (let index = 0; index < first; index += 1) from += doc.child(index).nodeSize;
   let to = from;
@@ -84,4 +95,19 @@ export function applyReformat(state: EditorState, plan: ReformatPlan): Transacti
   // Its own undo step, never merged with typing just before; the delete
   // guard has nothing to ask about blocks that keep their meaning.
   return markInternal(closeHistory(tr));
+}
+
+/** Whether `plan` was made for the blocks `state`'s document holds. */
+export function planApplies(state: EditorState, plan: ReformatPlan): boolean {
+  return sameBlocks(state.doc, plan.nodes);
+}
+
+function sameBlocks(doc: PMNode, nodes: readonly PMNode[]): boolean {
+  let index = 0;
+  let same = true;
+  forEachBlock(doc, (node) => {
+    same &&= nodes[index] === node;
+    index += 1;
+  });
+  return same && index === nodes.length;
 }

@@ -3,7 +3,8 @@
 // confirms, the change itself as one undo step. Nothing else ever reformats:
 // opening and saving write every untouched block as it was read.
 import type { Editor } from '@tiptap/core';
-import { applyReformat, planReformat, type ReformatPlan } from '../editor/reformatDocument';
+import type { ReformatOutcome } from '../codec/documentReformatter';
+import { applyReformat, planApplies, reformatInput, reformatPlan, type ReformatPlan } from '../editor/reformatDocument';
 import type { NoticeSink } from './Notices.svelte';
 
 export const REFORMAT_TEXTS = {
@@ -12,7 +13,9 @@ export const REFORMAT_TEXTS = {
   cancel: '取消',
   alreadyUniform: '文档已经是统一格式，无需重新格式化',
   stillReading: '文档仍在读取，读完后才能重新格式化',
-  changedMeanwhile: '文档在预览之后有了改动，没有重新格式化',
+  slowSource: '文档中有解析过慢、保留为源码的部分，无法重新格式化',
+  changedMeanwhile: '文档在此期间有了改动，没有重新格式化',
+  working: '正在检查需要重新格式化的块…',
 } as const;
 
 /** The dialog's headline. */
@@ -39,26 +42,47 @@ export interface ReformatEditorLink {
   readonly editor: Editor | null;
 }
 
+/** Where the reformatting is worked out (the document worker, or the page). */
+export interface ReformatWorker {
+  reformat(blocks: readonly unknown[]): Promise<ReformatOutcome | null>;
+}
+
 export class Reformatter {
   /** What the dialog shows; null while it is closed. */
   preview = $state.raw<ReformatPreview | null>(null);
+  /** Whether the reformatting is being worked out. */
+  busy = $state(false);
 
   #plan: ReformatPlan | null = null;
   readonly #editor: ReformatEditorLink;
+  readonly #worker: ReformatWorker;
   readonly #notices: NoticeSink;
 
-  constructor(editor: ReformatEditorLink, notices: NoticeSink) {
+  constructor(editor: ReformatEditorLink, worker: ReformatWorker, notices: NoticeSink) {
     this.#editor = editor;
+    this.#worker = worker;
     this.#notices = notices;
   }
 
   /** Works out the reformatting and shows its preview, or says why there is none. */
-  start(): void {
+  async start(): Promise<void> {
     const editor = this.#editor.editor;
-    if (!editor || editor.isDestroyed) return;
-    const plan = planReformat(editor.state);
-    if (plan === null) return this.#notices.info(REFORMAT_TEXTS.stillReading);
-    if (plan.changed.length === 0) return this.#notices.info(REFORMAT_TEXTS.alreadyUniform);
+    if (!editor || editor.isDestroyed || this.busy) return;
+    const input = reformatInput(editor.state);
+    if (input === null) return this.#notices.info(REFORMAT_TEXTS.stillReading);
+    this.busy = true;
+    this.#notices.info(REFORMAT_TEXTS.working);
+    let outcome: ReformatOutcome | null;
+    try {
+      outcome = await this.#worker.reformat(input.blocks);
+    } finally {
+      this.busy = false;
+    }
+    if (outcome === null || editor.isDestroyed || this.#editor.editor !== editor) return;
+    if (outcome.refused) return this.#notices.info(REFORMAT_TEXTS.slowSource);
+    if (outcome.changed.length === 0) return this.#notices.info(REFORMAT_TEXTS.alreadyUniform);
+    const plan = reformatPlan(editor.schema, input.nodes, outcome.changed);
+    if (!planApplies(editor.state, plan)) return this.#notices.info(REFORMAT_TEXTS.changedMeanwhile);
     this.#plan = plan;
     const samples = plan.changed.slice(0, PREVIEW_SAMPLES).map(({ before, after, spacingOnly }) => ({ before, after, spacingOnly }));
     this.preview = { count: plan.changed.length, samples };

@@ -5,6 +5,7 @@ import { editorKeyBindings } from '../actions/action';
 import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
 import { CommittedComparer } from '../codec/committedComparer';
+import { DocumentReformatter } from '../codec/documentReformatter';
 import { DocumentCounter } from '../codec/documentCounter';
 import { WorkerDocumentReader } from '../codec/documentReader';
 import { DocumentWorkerLink } from '../codec/documentWorkerLink';
@@ -158,7 +159,7 @@ export function createAppServices(): AppServices {
   const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
   const render = { ...renderServices, diagrams };
   const find = new FindBar(controller, notices);
-  const reformat = new Reformatter(controller, notices);
+  const reformat = new Reformatter(controller, new DocumentReformatter(documentWorker), notices);
   const actionContext: ActionContext = {
     controller,
     find,

@@ -7,6 +7,7 @@
 // read back as something else (or fuse with a neighbour) keeps its own text,
 // and the comparison runs again until every block reads back as itself.
 import { blockHash } from '../read/blockHash';
+import { KEPT_SOURCE_TYPE } from '../read/chunkedParse';
 import { markdownToDocument } from '../read/markdownToDocument';
 import type { JsonNode } from '../types';
 import { writeBlockPieces } from './documentToMarkdown';
@@ -34,6 +35,12 @@ export interface Reformatting {
   readonly text: string;
   /** The blocks that change, in order. */
   readonly changed: readonly ReformattedBlock[];
+  /**
+   * Whether nothing was tried because part of the file is a source block the
+   * reader gave up on as too slow to parse: reading the text back would
+   * stall on it again.
+   */
+  readonly refused: boolean;
 }
 
 /** What ties a block to the text it was read from; without it the writer writes the block anew. */
@@ -53,7 +60,8 @@ export function reformatBlocks(blocks: readonly unknown[]): Reformatting {
   const originalPieces = writeBlockPieces(blocks);
   const originalSegments = joinedSegments(originalPieces);
   const original = originalSegments.join('');
-  const unchanged: Reformatting = { original, text: original, changed: [] };
+  const unchanged: Reformatting = { original, text: original, changed: [], refused: false };
+  if (blocks.some(isSlowSource)) return { ...unchanged, refused: true };
   const lineEnd = originalPieces.find((piece) => piece.text !== '' && piece.lineEnd !== null)?.lineEnd ?? '\n';
   const keptAsSource = new Set<number>();
   blocks.forEach((block, index) => {
@@ -73,9 +81,9 @@ export function reformatBlocks(blocks: readonly unknown[]): Reformatting {
     }
     if (text === original) return unchanged;
     const changedOnly = changedBlocks(reading, (index) => segments[index] !== originalSegments[index], originalPieces, pieces);
-    if (writesText(blocks, changedOnly, text)) return { original, text, changed: changedOnly };
+    if (writesText(blocks, changedOnly, text)) return { ...unchanged, text, changed: changedOnly };
     // The blocks left in place would not join as the text does: all of them are taken from it.
-    return { original, text, changed: changedBlocks(reading, () => true, originalPieces, pieces) };
+    return { ...unchanged, text, changed: changedBlocks(reading, () => true, originalPieces, pieces) };
   }
 }
 
@@ -123,6 +131,10 @@ function fixedPieces(
     if (piece.text !== '') previous = piece;
     return piece;
   });
+}
+
+function isSlowSource(block: unknown): boolean {
+  return isJsonObject(block) && block.type === 'rawBlock' && isJsonObject(block.attrs) && block.attrs.mdastType === KEPT_SOURCE_TYPE;
 }
 
 function withoutAttributes(block: JsonObject, names: readonly string[]): JsonObject {

@@ -77,6 +77,12 @@ describe('reformatting a document', () => {
     expect(blocksOf(reformatting.text).map((block) => blockHash(block))).toEqual(blocks.map((block) => blockHash(block)));
   });
 
+  it('tries nothing on a file with a part the reader gave up on as too slow', () => {
+    const slow = { type: 'rawBlock', attrs: { mdastType: 'keptSource', source: '* deep', sourceHash: 'x' } };
+    const reformatting = reformatBlocks([...blocksOf('Some __bold__.\n'), slow]);
+    expect(reformatting).toMatchObject({ refused: true, changed: [] });
+  });
+
   it('leaves a file that could not be read as a whole as it is', () => {
     const block = { type: 'rawBlock', attrs: { mdastType: 'markdown', source: '* a\n\n\n', sourceHash: 'x' } };
     const reformatting = reformatBlocks([block]);
