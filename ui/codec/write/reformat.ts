@@ -3,12 +3,15 @@
 // request: opening and saving write untouched blocks as their stored source.
 //
 // A rewrite must not change what the file says. The reformatted text is read
-// back and each block compared with the one it came from; a block that would
-// read back as something else (or fuse with a neighbour) keeps its own text,
-// and the comparison runs again until every block reads back as itself.
+// back and each block compared with the one it came from, and the syntax of
+// each rewritten block with that of its old text (the editor's blocks do not
+// hold everything Markdown can say, a link's title for one); a block that
+// would read back as something else (or fuse with a neighbour) keeps its own
+// text, and the comparison runs again until every block reads back as itself.
 import { blockHash } from '../read/blockHash';
 import { KEPT_SOURCE_TYPE } from '../read/chunkedParse';
 import { markdownToDocument } from '../read/markdownToDocument';
+import { parseMarkdownPiece } from '../read/markdownProcessor';
 import type { JsonNode } from '../types';
 import { writeBlockPieces } from './documentToMarkdown';
 import { joinedSegments } from './joinMarkdownPieces';
@@ -67,8 +70,18 @@ export function reformatBlocks(blocks: readonly unknown[]): Reformatting {
   blocks.forEach((block, index) => {
     if (isJsonObject(block) && block.type === 'rawBlock') keptAsSource.add(index);
   });
+  const syntaxCompared = new Map<string, boolean>();
   for (;;) {
     const pieces = fixedPieces(blocks, keptAsSource, originalPieces, lineEnd);
+    // What the editor's blocks leave out (a link's title, say) shows only in
+    // the syntax; a block alone is cheaper to compare than the text read again.
+    const unlike = pieces.flatMap((piece, index) =>
+      keptAsSource.has(index) || saysTheSame(originalPieces[index].text, piece.text, syntaxCompared) ? [] : [index],
+    );
+    if (unlike.length > 0) {
+      unlike.forEach((index) => keptAsSource.add(index));
+      continue;
+    }
     const segments = joinedSegments(pieces);
     const text = segments.join('');
     const reading = readBack(blocks, originalPieces, pieces, text);
@@ -177,6 +190,26 @@ function readBack(blocks: readonly unknown[], originalPieces: readonly MarkdownP
   misread.push(present[Math.min(front, present.length - 1)]);
   misread.push(present[Math.max(0, present.length - 1 - back)]);
   return { misread };
+}
+
+/** Whether two texts say the same in Markdown, however each spells it: their syntax trees without positions. */
+function saysTheSame(before: string, after: string, known: Map<string, boolean>): boolean {
+  if (before === after) return true;
+  const key = `${before}\u0000${after}`;
+  let same = known.get(key);
+  if (same === undefined) {
+    try {
+      same = syntaxOf(before) === syntaxOf(after);
+    } catch {
+      same = false;
+    }
+    known.set(key, same);
+  }
+  return same;
+}
+
+function syntaxOf(text: string): string {
+  return JSON.stringify(parseMarkdownPiece(text), (key, value) => (key === 'position' ? undefined : value));
 }
 
 // A source block's fingerprint holds only its kind: its text is compared too.

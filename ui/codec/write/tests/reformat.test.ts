@@ -77,6 +77,13 @@ describe('reformatting a document', () => {
     expect(blocksOf(reformatting.text).map((block) => blockHash(block))).toEqual(blocks.map((block) => blockHash(block)));
   });
 
+  it('keeps a block whose rewrite would lose what the editor does not hold', () => {
+    const text = 'A [link](https://example.com "its title") and __bold__.\n\nOther __bold__.\n';
+    const { reformatting } = applied(text);
+    expect(reformatting.text).toBe('A [link](https://example.com "its title") and __bold__.\n\nOther **bold**.\n');
+    expect(reformatting.changed.map(({ index }) => index)).toEqual([1]);
+  });
+
   it('tries nothing on a file with a part the reader gave up on as too slow', () => {
     const slow = { type: 'rawBlock', attrs: { mdastType: 'keptSource', source: '* deep', sourceHash: 'x' } };
     const reformatting = reformatBlocks([...blocksOf('Some __bold__.\n'), slow]);
