@@ -23,6 +23,9 @@ export const reformatCountText = (count: number) => `将重新格式化 ${count}
 /** The notice once applied. */
 export const reformattedText = (count: number) => `已重新格式化 ${count} 个块，可撤销（Ctrl+Z）`;
 
+/** How long the work goes on before the user is told it is under way. */
+const WORKING_NOTICE_AFTER_MS = 400;
+
 /** How many changed blocks the dialog shows before and after. */
 export const PREVIEW_SAMPLES = 3;
 
@@ -71,11 +74,14 @@ export class Reformatter {
     const input = reformatInput(editor.state);
     if (input === null) return this.#notices.info(REFORMAT_TEXTS.stillReading);
     this.busy = true;
-    this.#notices.info(REFORMAT_TEXTS.working);
+    // Said only when it takes long enough to be noticed (a large file), so
+    // that a small one's preview does not open under a stale notice.
+    const working = setTimeout(() => this.#notices.info(REFORMAT_TEXTS.working), WORKING_NOTICE_AFTER_MS);
     let outcome: ReformatOutcome | null;
     try {
       outcome = await this.#worker.reformat(input.blocks);
     } finally {
+      clearTimeout(working);
       this.busy = false;
     }
     if (outcome === null || editor.isDestroyed || this.#editor.editor !== editor) return;
