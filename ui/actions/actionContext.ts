@@ -45,6 +45,8 @@ export interface ActionContext {
   floatingToolbars?: { isShown(): boolean; focusNext(): boolean };
   /** The find bar (absent where none is drawn). */
   find?: { show(mode: 'find' | 'replace'): void; next(): void; previous(): void; readonly isOpen: boolean };
+  /** Reformatting the whole document after a preview (absent where no dialog is drawn). */
+  reformat?: { start(): unknown; readonly busy: boolean };
   /** Picking a picture file and copying it into the asset folder. */
   pictures: {
     pickFile(options: FileDialogOptions): Promise<string | null>;

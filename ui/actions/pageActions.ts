@@ -54,6 +54,14 @@ const fileActions: Action[] = [
     shortcut: { key: 's', shift: true, where: 'anywhere', label: 'Ctrl+Shift+S' },
     run: ({ session }) => session.saveAs(),
   },
+  {
+    id: 'reformat',
+    label: '重新格式化文档',
+    icon: 'wand',
+    tip: '以统一格式重写整篇文档，先预览改动',
+    enabled: (context) => hasEditor(context) && context.reformat !== undefined && !context.reformat.busy,
+    run: ({ reformat }) => reformat?.start(),
+  },
 ];
 
 const headings: Action[] = [

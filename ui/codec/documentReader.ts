@@ -43,6 +43,9 @@ export const PIECE_TIME_LIMIT_MS = 1500;
 /** After this many pieces kept as source the read is given up: what is unread stays unread. */
 const MOST_PIECES_KEPT = 16;
 
+/** The worker's replies that belong to a read. */
+const READ_REPLIES: ReadonlySet<DocumentWorkerReply['kind']> = new Set(['piece', 'first', 'step', 'revisions']);
+
 interface Pending {
   id: number;
   text: string;
@@ -115,7 +118,8 @@ export class WorkerDocumentReader implements DocumentReader {
 
   #onReply(reply: DocumentWorkerReply): void {
     const pending = this.#pending;
-    if (!pending || pending.id !== reply.id || reply.kind === 'stats') return;
+    // The worker answers other users too, with ids of their own.
+    if (!pending || pending.id !== reply.id || !READ_REPLIES.has(reply.kind)) return;
     if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
     pending.pieceTimer = null;
     switch (reply.kind) {

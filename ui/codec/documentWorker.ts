@@ -15,12 +15,14 @@
  *
  * A comparison with a committed text is answered at once; the committed
  * text's blocks are kept, as it seldom changes between two comparisons. So
- * is the plan for merging a file another program changed.
+ * is the plan for merging a file another program changed, and a
+ * reformatting, which writes every block anew and reads the result back.
  */
 import { compareWithCommitted } from './compare/committedBlocks';
 import { planFileMerge } from './compare/fileMerge';
 import { documentStats } from './read/documentStats';
 import { ProgressiveRead } from './read/progressiveRead';
+import { reformatOutcome } from './documentReformatter';
 import type { DocumentWorkerReply, DocumentWorkerRequest } from './documentWorkerLink';
 
 const scope = self as unknown as {
@@ -45,6 +47,10 @@ scope.onmessage = (event) => {
   if (request.kind === 'merge') {
     const plan = planFileMerge(request.base, request.disk, request.current);
     scope.postMessage({ kind: 'merge', id: request.id, json: JSON.stringify(plan) });
+    return;
+  }
+  if (request.kind === 'reformat') {
+    scope.postMessage({ kind: 'reformatted', id: request.id, json: JSON.stringify(reformatOutcome(JSON.parse(request.blocks))) });
     return;
   }
   if (request.kind === 'want') {

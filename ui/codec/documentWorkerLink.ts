@@ -7,11 +7,13 @@ export type DocumentWorkerRequest =
   | { kind: 'want'; id: number; offset: number }
   | { kind: 'count'; id: number; text: string }
   | { kind: 'compare'; id: number; current: string[]; committed: string }
-  | { kind: 'merge'; id: number; base: string | null; disk: string; current: string[] };
+  | { kind: 'merge'; id: number; base: string | null; disk: string; current: string[] }
+  /** `blocks`: the document's top-level blocks as JSON text. */
+  | { kind: 'reformat'; id: number; blocks: string };
 
 export type DocumentWorkerReply =
   | { kind: 'piece'; id: number; piece: [number, number] }
-  | { kind: 'first' | 'step' | 'revisions'; id: number; json: string }
+  | { kind: 'first' | 'step' | 'revisions' | 'reformatted'; id: number; json: string }
   | { kind: 'stats'; id: number; stats: DocumentStats }
   | { kind: 'changes'; id: number; changes: BlockChange[] }
   | { kind: 'merge'; id: number; json: string };

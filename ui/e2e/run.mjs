@@ -16,6 +16,7 @@ import { largeDocumentCases } from './largeDocument.e2e.mjs';
 import { outlineCases } from './outline.e2e.mjs';
 import { outsideChangeCases } from './outsideChanges.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
+import { reformatCases } from './reformat.e2e.mjs';
 import { servicesCases, unresponsivePageCases } from './services.e2e.mjs';
 import { settingsCases } from './settings.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
@@ -47,6 +48,7 @@ const suites = [
   outsideChangeCases(),
   desktopCases(),
   unusedPictureCases(),
+  reformatCases(),
 ];
 let passed = 0;
 let failed = 0;

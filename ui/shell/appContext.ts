@@ -18,6 +18,7 @@ import type { GitStore } from './GitStore.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
 import type { Outline } from './Outline.svelte';
+import type { Reformatter } from './Reformatter.svelte';
 import type { RenderCacheStore } from './RenderCacheStore.svelte';
 import type { SpellChecking } from './SpellChecking.svelte';
 import type { SettingsDialogState } from './SettingsDialogState.svelte';
@@ -57,6 +58,8 @@ export interface AppServices {
   title: WindowTitle;
   /** Find and replace in the document. */
   find: FindBar;
+  /** Reformatting the document on request, with its preview. */
+  reformat: Reformatter;
   controller: EditorController;
   settings: FrameSettings;
   panels: UiPanels;

@@ -6,6 +6,7 @@ import type { ActionContext } from '../actions/actionContext';
 import { PAGE_ACTIONS } from '../actions/pageActions';
 import { CommittedComparer } from '../codec/committedComparer';
 import { OutsideMergePlanner } from '../codec/outsideMergePlanner';
+import { DocumentReformatter } from '../codec/documentReformatter';
 import { DocumentCounter } from '../codec/documentCounter';
 import { WorkerDocumentReader } from '../codec/documentReader';
 import { DocumentWorkerLink } from '../codec/documentWorkerLink';
@@ -31,6 +32,7 @@ import { editorDocumentHtml } from './editorDocumentHtml';
 import { Exporter, pageTheme } from './Exporter.svelte';
 import { FileTree } from './FileTree.svelte';
 import { FindBar } from './FindBar.svelte';
+import { Reformatter } from './Reformatter.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
@@ -176,9 +178,11 @@ export function createAppServices(): AppServices {
   const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
   const render = { ...renderServices, diagrams };
   const find = new FindBar(controller, notices);
+  const reformat = new Reformatter(controller, new DocumentReformatter(documentWorker), notices);
   const actionContext: ActionContext = {
     controller,
     find,
+    reformat,
     session,
     workspace,
     panels,
@@ -230,6 +234,7 @@ export function createAppServices(): AppServices {
     gitPanel: new GitPanelState(git, notices),
     exporter,
     find,
+    reformat,
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
     controller,
     settings,

@@ -68,6 +68,7 @@ import SpellCheckIcon from '@lucide/svelte/icons/spell-check';
 import UnderlineIcon from '@lucide/svelte/icons/underline';
 import WholeWordIcon from '@lucide/svelte/icons/whole-word';
 import Undo2Icon from '@lucide/svelte/icons/undo-2';
+import WandSparklesIcon from '@lucide/svelte/icons/wand-sparkles';
 import WorkflowIcon from '@lucide/svelte/icons/workflow';
 import XIcon from '@lucide/svelte/icons/x';
 import ZoomInIcon from '@lucide/svelte/icons/zoom-in';
@@ -142,6 +143,7 @@ export const iconDrawings = {
   'underline': UnderlineIcon,
   'whole-word': WholeWordIcon,
   'undo': Undo2Icon,
+  'wand': WandSparklesIcon,
   'mermaid': WorkflowIcon,
   'close': XIcon,
   'zoom-in': ZoomInIcon,

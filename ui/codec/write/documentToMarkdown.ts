@@ -2,7 +2,7 @@ import { joinMarkdownPieces } from './joinMarkdownPieces';
 import { type MarkdownPiece, writeBlockPiece } from './markdownPiece';
 import { contentOf, isJsonObject } from './nodeAccess';
 
-export { joinMarkdownPieces } from './joinMarkdownPieces';
+export { joinMarkdownPieces, joinedSegments } from './joinMarkdownPieces';
 export { type MarkdownPiece, writeBlockPiece } from './markdownPiece';
 export { MarkdownPieceCache } from './markdownPieceCache';
 
@@ -13,7 +13,11 @@ export { MarkdownPieceCache } from './markdownPieceCache';
  * stored source or to nothing, and the rest is still written.
  */
 export function documentToMarkdown(doc: unknown): string {
-  const blocks = isJsonObject(doc) ? contentOf(doc) : [];
+  return joinMarkdownPieces(writeBlockPieces(isJsonObject(doc) ? contentOf(doc) : []));
+}
+
+/** What each of the top-level `blocks` contributes to the file, in order. */
+export function writeBlockPieces(blocks: readonly unknown[]): MarkdownPiece[] {
   const pieces: MarkdownPiece[] = [];
   let previous: MarkdownPiece | null = null;
   for (const block of blocks) {
@@ -21,7 +25,7 @@ export function documentToMarkdown(doc: unknown): string {
     pieces.push(piece);
     if (piece.text !== '') previous = piece;
   }
-  return joinMarkdownPieces(pieces);
+  return pieces;
 }
 
 /**

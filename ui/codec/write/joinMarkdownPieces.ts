@@ -14,20 +14,32 @@ import type { MarkdownPiece } from './markdownPiece';
  * document.
  */
 export function joinMarkdownPieces(pieces: readonly MarkdownPiece[]): string {
-  const present = pieces.filter((piece) => piece.text !== '');
-  if (present.length === 0) return '';
-  const lineEnd = present.find((piece) => piece.lineEnd !== null)?.lineEnd ?? '\n';
+  return joinedSegments(pieces).join('');
+}
+
+/**
+ * The file of `joinMarkdownPieces` cut at the pieces, one segment per piece
+ * given: a piece's text with what follows it (the first non-empty one also
+ * with what precedes it), empty for an empty piece.
+ */
+export function joinedSegments(pieces: readonly MarkdownPiece[]): string[] {
+  const segments = pieces.map(() => '');
+  const present = pieces.flatMap((piece, index) => (piece.text === '' ? [] : [index]));
+  if (present.length === 0) return segments;
+  const lineEnd = pieces[present.find((index) => pieces[index].lineEnd !== null) ?? -1]?.lineEnd ?? '\n';
   const last = present.length - 1;
-  let text = present[0].before ?? '';
-  present.forEach((piece, index) => {
-    const next = present[index + 1];
+  present.forEach((at, index) => {
+    const piece = pieces[at];
+    const next = index < last ? pieces[present[index + 1]] : undefined;
     const closed = next !== undefined && piece.textBeforeMore !== undefined;
     const own = closed ? piece.textBeforeMore! : piece.text;
+    let text = index === 0 ? (piece.before ?? '') : '';
     text += piece.writtenAnew || closed ? withLineEnds(own, piece.ownLineEnd ?? lineEnd) : own;
     const stable = piece.stable && !closed;
-    text += index < last ? separator(piece, stable, next, lineEnd) : ending(piece, stable, lineEnd);
+    text += next !== undefined ? separator(piece, stable, next, lineEnd) : ending(piece, stable, lineEnd);
+    segments[at] = text;
   });
-  return text;
+  return segments;
 }
 
 function separator(piece: MarkdownPiece, stable: boolean, next: MarkdownPiece, lineEnd: string): string {
