@@ -67,6 +67,8 @@ export function mergeTransaction(
   }
   // From the end, so that the places before each edit still hold.
   for (const edit of [...edits].reverse()) applyEdit(tr, state.schema, written, places, edit);
+  // Only stored sources changed: nothing the user could see or would undo.
+  if (edits.length === 0) tr.setMeta('addToHistory', false);
   return tr;
 }
 

@@ -210,6 +210,19 @@ describe('DocumentSession outside changes', () => {
     ]);
   });
 
+  it("ignores its own save's event that comes after the user typed again", async () => {
+    const w = await opened();
+    w.type('saved');
+    await w.session.save();
+    w.type('typed after the save');
+    w.notices.clear();
+    w.emit('file-changed', '/a.md');
+    await vi.advanceTimersByTimeAsync(0);
+    expect(w.notices.current).toBeNull();
+    expect(w.session.externalChange).toBeNull();
+    expect(w.editorText()).toBe('typed after the save');
+  });
+
   it('reloads a clean document at once', async () => {
     const w = await opened();
     w.files.set('/a.md', 'theirs');

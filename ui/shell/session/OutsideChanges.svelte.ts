@@ -33,6 +33,8 @@ export interface WatchedDocument {
   readonly path: string | null;
   readonly markdown: string;
   readonly dirty: boolean;
+  /** The file's whole text as last read or written; null for an untitled document. */
+  readonly diskText: string | null;
 }
 
 /** What the answer does to the document. */
@@ -94,13 +96,17 @@ export class OutsideChanges {
     const doc = this.#doc;
     if (!samePath(path, doc.path)) return;
     const openPath = doc.path;
-    let disk: { mark: string; body: string };
+    let whole: string;
     try {
-      disk = splitByteOrderMark(await this.#host.readFile(path));
+      whole = await this.#host.readFile(path);
     } catch {
       console.error('读取外部修改失败');
       return;
     }
+    // The file as the session last wrote or read it: its own save, whose
+    // event may come after the user has typed again.
+    if (whole === doc.diskText) return;
+    const disk = splitByteOrderMark(whole);
     for (let attempt = 0; attempt < MERGE_ATTEMPTS; attempt++) {
       if (!samePath(openPath, doc.path)) return;
       // Edits still waiting in the editor's pause count as edits: judge clean
