@@ -19,9 +19,9 @@ const sizeKb = Number(process.argv[3] ?? 1024);
 const saves = Number(process.argv[4] ?? 6);
 process.env.QUIREVALE_BINARY = path.join(buildDir, 'quirevale');
 process.env.NO_AT_BRIDGE = '1';
-const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
-const { waitForMainWindow } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
-const { writeSettings, PROSE, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { isolatedHome, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
+const { PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { openReadWhole } = await import(path.join(root, 'bench/document-window.mjs'));
 const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
 const { readmeSample } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
@@ -66,16 +66,10 @@ async function measureSaves(inRepository) {
     git(home.work, 'add', 'large.md');
     git(home.work, 'commit', '-q', '-m', 'large');
   }
-  writeSettings(home, QUIET_SETTINGS);
-  const app = await startApp({ home, appArgs: [file] });
+  const app = await openReadWhole(home, file);
   const { driver } = app;
   const rows = [];
   try {
-    await waitForMainWindow(home);
-    await waitFor(() => driver.executeScript('return !!document.querySelector(arguments[0]) && !document.querySelector(".qv-unread-source")', PROSE), {
-      timeoutMs: 120000,
-      what: 'the whole document read',
-    });
     // The comparison made on opening, which reads the committed text, is over by then.
     await sleep(10000);
     for (let i = 0; i < saves; i += 1) {

@@ -17,9 +17,9 @@ const sizeKb = Number(process.argv[3] ?? 1024);
 const writes = Number(process.argv[4] ?? 6);
 process.env.QUIREVALE_BINARY = path.join(buildDir, 'quirevale');
 process.env.NO_AT_BRIDGE = '1';
-const { isolatedHome, startApp, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
-const { waitForMainWindow } = await import(path.join(root, 'ui/e2e/appWindow.mjs'));
-const { writeSettings, PROSE, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { isolatedHome, waitFor, sleep } = await import(path.join(root, 'ui/e2e/harness.mjs'));
+const { PROSE } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
+const { openReadWhole } = await import(path.join(root, 'bench/document-window.mjs'));
 const { readmeSample } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -45,16 +45,10 @@ const { text } = readmeSample(sizeKb * 1024, 'Benchmark end marker paragraph.');
 const paragraphs = Array.from({ length: writes + 1 }, (_, i) => `Paragraph ${i} of the benchmark.`);
 let current = `# Large\n\n${paragraphs.join('\n\n')}\n\n${text}`;
 writeFileSync(file, current);
-writeSettings(home, QUIET_SETTINGS);
-const app = await startApp({ home, appArgs: [file] });
+const app = await openReadWhole(home, file);
 const { driver } = app;
 const rows = [];
 try {
-  await waitForMainWindow(home);
-  await waitFor(() => driver.executeScript('return !!document.querySelector(arguments[0]) && !document.querySelector(".qv-unread-source")', PROSE), {
-    timeoutMs: 120000,
-    what: 'the whole document read',
-  });
   await sleep(5000);
   for (let i = 1; i <= writes; i += 1) {
     const marker = `Rewritten by another program, round ${i}.`;
