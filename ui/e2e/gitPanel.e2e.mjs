@@ -4,6 +4,8 @@
 // work tree is clean, git holds the commit and the mark is gone.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
 import { PROSE, pressCtrl, typeAtEndOfParagraph, waitForEditorText, waitForTestId } from './editorPage.mjs';
@@ -100,6 +102,13 @@ export function gitPanelCases() {
           await waitFor(async () => (await driver.findElements(By.css('[data-testid="git-panel"]'))).length === 0, {
             what: 'the panel closed by Escape',
           });
+
+          // Another program edits the file twice; the second edit leaves its Git state as it was.
+          const file = path.join(home.work, 'notes.md');
+          writeFileSync(file, readFileSync(file, 'utf8').replace('Second paragraph.', 'Second, from outside.'));
+          await waitForList(driver, changeMarks, ['changed Second, from outside.'], 'the mark beside the block changed outside');
+          writeFileSync(file, readFileSync(file, 'utf8').replace('# Notes', '# Notes, retitled'));
+          await waitForList(driver, changeMarks, ['changed Notes, retitled', 'changed Second, from outside.'], 'the marks after a second outside edit');
         });
       },
     },

@@ -239,6 +239,9 @@ export class DocumentSession {
     this.diskText = mark + text;
     this.markdown = merged.markdown;
     this.dirty = merged.markdown !== text;
+    // A document that now matches the file counts as read from it, as after
+    // a reload: what follows the file's state (the change marks) looks again.
+    if (!this.dirty) this.lastSavedAt = Date.now();
     this.#outside.pending = null;
     return merged;
   }

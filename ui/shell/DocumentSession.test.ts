@@ -278,7 +278,10 @@ describe('DocumentSession outside changes', () => {
 
     it('a clean document takes the change and stays clean', async () => {
       const w = await opened(BASE, true);
+      const opening = w.session.lastSavedAt;
+      await vi.advanceTimersByTimeAsync(1000);
       await changed(w, 'one\n\nTWO\n\nthree\n');
+      expect(w.session.lastSavedAt).toBeGreaterThan(opening!);
       expect(w.editorText()).toBe('one\n\nTWO\n\nthree\n');
       expect(w.session.dirty).toBe(false);
       expect(w.notices.current?.text).toBe('文件已被外部修改，已自动重新载入');
