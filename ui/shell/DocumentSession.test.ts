@@ -298,6 +298,19 @@ describe('DocumentSession outside changes', () => {
       expect(w.files.get('/a.md')).toBe('ONE\n\ntwo\n\nTHREE\n');
     });
 
+    it('autosave waits while the choice is open', async () => {
+      const w = await opened('one\n\ntwo\n', true);
+      w.settings.value.autosave.intervalMs = 2000;
+      w.type('one\n\nmine\n');
+      await changed(w, 'one\n\ntheirs\n');
+      expect(w.session.externalChange?.conflicts).toHaveLength(1);
+      await vi.advanceTimersByTimeAsync(10000);
+      expect(w.files.get('/a.md')).toBe('one\n\ntheirs\n');
+      await w.session.dismissExternalChange();
+      await vi.advanceTimersByTimeAsync(5000);
+      expect(w.files.get('/a.md')).toBe('one\n\nmine\n');
+    });
+
     it.each([
       ['keeping mine', (w: Awaited<ReturnType<typeof opened>>) => w.session.dismissExternalChange(), 'one\n\nmine 2\n\nthree\n\nFOUR\n', KEPT_MINE],
       ['taking theirs', (w: Awaited<ReturnType<typeof opened>>) => w.session.reloadFromDisk(), 'one\n\ntheirs 2\n\nthree\n\nFOUR\n', RELOADED],

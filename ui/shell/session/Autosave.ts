@@ -11,6 +11,8 @@ export interface AutosaveDocument {
   readonly lastEditedAt: number;
   /** The text was restored from a journal and not edited since: only the user saves it. */
   readonly restoredUnsaved: boolean;
+  /** Another program's change waits for the user's choice: a write now would decide it for them. */
+  readonly externalChange: unknown;
 }
 
 export class Autosave {
@@ -41,7 +43,7 @@ export class Autosave {
   async check(): Promise<void> {
     const { enabled, intervalMs } = this.#policy();
     const doc = this.#document;
-    if (!enabled || !doc.path || doc.busy || !doc.dirty || doc.restoredUnsaved) return;
+    if (!enabled || !doc.path || doc.busy || !doc.dirty || doc.restoredUnsaved || doc.externalChange) return;
     if (Date.now() - doc.lastEditedAt < intervalMs) return;
     await this.#write();
   }
