@@ -162,6 +162,10 @@ export class DocumentSession {
   }
 
   async save(): Promise<boolean> {
+    // Saving while another program's change waits for a choice keeps the
+    // user's version where both changed a block, as "保留我的版本" does, so
+    // the rest of that change is merged rather than written over.
+    if (this.#outside.pending?.conflicts.length) await this.#outside.dismiss();
     if (this.path) return this.#persist(this.path, false, false);
     return this.saveAs();
   }

@@ -311,6 +311,16 @@ describe('DocumentSession outside changes', () => {
       expect(w.files.get('/a.md')).toBe('one\n\nmine\n');
     });
 
+    it('a save while the choice is open keeps mine there and merges the rest', async () => {
+      const w = await opened('a\n\nb\n\nc\n\nd\n', true);
+      w.type('a\n\nmine\n\nc\n\nd\n');
+      await changed(w, 'a\n\ntheirs\n\nc\n\nD\n');
+      expect(w.session.externalChange?.conflicts).toHaveLength(1);
+      expect(await w.session.save()).toBe(true);
+      expect(w.files.get('/a.md')).toBe('a\n\nmine\n\nc\n\nD\n');
+      expect(w.session.externalChange).toBeNull();
+    });
+
     it.each([
       ['keeping mine', (w: Awaited<ReturnType<typeof opened>>) => w.session.dismissExternalChange(), 'one\n\nmine 2\n\nthree\n\nFOUR\n', KEPT_MINE],
       ['taking theirs', (w: Awaited<ReturnType<typeof opened>>) => w.session.reloadFromDisk(), 'one\n\ntheirs 2\n\nthree\n\nFOUR\n', RELOADED],
