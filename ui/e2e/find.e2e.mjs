@@ -102,6 +102,32 @@ export function findCases() {
         });
       },
 
+      async 'find: an expression that would run too long on the document is refused with a message, the page never held'() {
+        // Each of these blocks costs the engine most of a second before it gives up.
+        const runs = Array.from({ length: 6 }, () => `${'a'.repeat(48)}!`).join('\n\n');
+        const text = `# Runs\n\n${runs}\n\nLast line.\n`;
+        await withDocument({ text, fileName: 'runs.md' }, async ({ driver }) => {
+          await waitForEditorText(driver, 'Last line.');
+          await driver.findElement(By.css(`${PROSE} h1`)).click();
+          await pressCtrl(driver, 'f');
+          await waitForFindField(driver);
+          await clickTestId(driver, 'find-regex');
+          await driver.findElement(By.css('[data-testid="find-query"]')).click();
+          await keys(driver, '(a+)+$');
+          // Each keystroke is a new query; the last one, whole, is refused.
+          await waitForTestId(driver, 'find-error', (shown) => shown === '这个正则表达式在本文档上运行过久，已停止查找；请换一种写法', 10000);
+          assert.equal(await driver.executeScript(`return document.querySelectorAll(arguments[0] + ' .qv-find-match').length`, PROSE), 0);
+          // The page's thread never ran it: a script still answers at once.
+          const started = Date.now();
+          await driver.executeScript('return 1');
+          assert.ok(Date.now() - started < 1000, 'the page answers');
+          // A plain expression over the same blocks is searched.
+          await pressCtrl(driver, 'a');
+          await keys(driver, 'a+!');
+          await waitForCount(driver, '1 / 6');
+        });
+      },
+
       async 'find: replace all with a group of a regular expression saves only the blocks that held a match, and Ctrl+Z restores them all'() {
         await withDocument({ text: RELEASES, fileName: 'releases.md' }, async ({ driver, home, file }) => {
           await waitForEditorText(driver, 'code  kept');

@@ -5,8 +5,12 @@
 // hands it the query and runs its commands.
 import type { Editor } from '@tiptap/core';
 import { runOnView, type EditorCommand } from '../editor/editorCommand';
+import { documentMarkdown } from '../editor/markdownPieces';
 import {
+  EXPRESSION_TOO_SLOW,
+  ExpressionTrial,
   findNext,
+  findPattern,
   findPrevious,
   findStatus,
   replaceAll,
@@ -60,10 +64,14 @@ export class FindBar {
 
   readonly #editor: FindEditorLink;
   readonly #notices: NoticeSink;
+  readonly #trial: ExpressionTrial;
+  /** Expressions already run over the document in time. */
+  readonly #quick = new Set<string>();
 
-  constructor(editor: FindEditorLink, notices: NoticeSink) {
+  constructor(editor: FindEditorLink, notices: NoticeSink, trial = new ExpressionTrial()) {
     this.#editor = editor;
     this.#notices = notices;
+    this.#trial = trial;
   }
 
   /** What the editor's search answers now. */
@@ -99,6 +107,8 @@ export class FindBar {
   close(): void {
     if (!this.isOpen) return;
     this.isOpen = false;
+    this.#trial.cancel();
+    this.#quick.clear();
     const editor = this.#liveEditor();
     if (!editor) return;
     editor.view.dispatch(setFindOptions(editor.state, null));
@@ -146,7 +156,23 @@ export class FindBar {
 
   #push(): void {
     const editor = this.#liveEditor();
-    if (editor && this.isOpen) editor.view.dispatch(setFindOptions(editor.state, this.#options()));
+    if (!editor || !this.isOpen) return;
+    const options = this.#options();
+    const expression = options.regex ? findPattern(options).regex : null;
+    const key = expression ? `/${expression.source}/${expression.flags}` : '';
+    this.#trial.cancel();
+    if (!expression || this.#quick.has(key) || !this.#trial.possible) return this.#hand(options);
+    // The last answer stays shown while the expression is tried.
+    void this.#trial.run(expression, documentMarkdown(editor.state.doc)).then((verdict) => {
+      if (verdict === null) return;
+      if (verdict === 'fast') this.#quick.add(key);
+      this.#hand(verdict === 'fast' ? options : { ...options, refused: EXPRESSION_TOO_SLOW });
+    });
+  }
+
+  #hand(options: FindOptions): void {
+    const editor = this.#liveEditor();
+    if (editor && this.isOpen) editor.view.dispatch(setFindOptions(editor.state, options));
   }
 
   #run(command: EditorCommand): void {

@@ -1,7 +1,7 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
-import { FIND_DELAY_MS } from '../editor/find';
+import { EXPRESSION_TOO_SLOW, ExpressionTrial, FIND_DELAY_MS, TRIAL_MS } from '../editor/find';
 import { loadedEditor } from '../editor/testing/editorKit';
 import { matchesShortcut } from '../actions/shortcuts';
 import { actionById } from '../actions/pageActions';
@@ -85,5 +85,45 @@ describe('the find bar', () => {
     expect(matchesShortcut(actionById('find-next').shortcut!, key({ key: 'F3' }))).toBe(true);
     expect(matchesShortcut(actionById('find-next').shortcut!, key({ key: 'F3', ctrlKey: true }))).toBe(false);
     expect(matchesShortcut(actionById('find-previous').shortcut!, key({ key: 'F3', shiftKey: true }))).toBe(true);
+  });
+
+  describe('a regular expression is tried in a worker first', () => {
+    // A stand-in worker: it answers at once, or never, as one stuck in an expression.
+    function stubWorker(answers: boolean) {
+      const made: { terminated: boolean }[] = [];
+      class StubWorker {
+        onmessage: ((event: { data: unknown }) => void) | null = null;
+        onerror: unknown = null;
+        terminated = false;
+        constructor() {
+          made.push(this);
+        }
+        postMessage(request: { id: number }) {
+          if (answers) queueMicrotask(() => this.onmessage?.({ data: { id: request.id } }));
+        }
+        terminate() {
+          this.terminated = true;
+        }
+      }
+      vi.stubGlobal('Worker', StubWorker);
+      return made;
+    }
+    afterEach(() => vi.unstubAllGlobals());
+
+    it.each([
+      ['one that runs in time is searched', true, null, '1 / 1'],
+      ['one stuck in the text is refused and its worker stopped', false, EXPRESSION_TOO_SLOW, ''],
+    ])('%s', async (_, answers, error, count) => {
+      const made = stubWorker(answers);
+      const { controller, notices } = bar('aaaab\n');
+      const tried = new FindBar(controller, notices, new ExpressionTrial(() => new Worker('')));
+      tried.show('find');
+      tried.toggle('regex');
+      tried.setQuery('(a+)+b');
+      await vi.advanceTimersByTimeAsync(TRIAL_MS + FIND_DELAY_MS);
+      expect(tried.status.error).toBe(error);
+      expect(tried.countText).toBe(count);
+      expect(made[0].terminated).toBe(!answers);
+    });
   });
 });

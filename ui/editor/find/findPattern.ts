@@ -7,6 +7,8 @@ export interface FindOptions {
   caseSensitive: boolean;
   wholeWord: boolean;
   regex: boolean;
+  /** Why the expression is not run though it is valid (it runs too long on this document). */
+  refused?: string;
 }
 
 export interface FindPattern {
@@ -22,6 +24,7 @@ export interface FindPattern {
 export function findPattern(options: FindOptions): FindPattern {
   const base = { wholeWord: options.wholeWord, expands: options.regex };
   if (options.query === '') return { ...base, regex: null, error: null };
+  if (options.refused) return { ...base, regex: null, error: options.refused };
   const source = options.regex ? options.query : options.query.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
   try {
     return { ...base, regex: new RegExp(source, options.caseSensitive ? 'gm' : 'gim'), error: null };

@@ -6,7 +6,8 @@ import { applyFind, CLOSED, findKey, findState, type FindState } from './findSta
 import { FindView } from './findView';
 
 export { findNext, findPrevious, findStatus, replaceAll, replaceCurrent, setFindOptions, type FindStatus } from './findCommands';
-export type { FindOptions } from './findPattern';
+export { findPattern, type FindOptions } from './findPattern';
+export { EXPRESSION_TOO_SLOW, ExpressionTrial, TRIAL_MS } from './expressionTrial';
 export { FIND_DELAY_MS } from './findView';
 
 /** The search's state, its decorations, and the view that searches after a pause. */
