@@ -4,10 +4,11 @@
 // exactly that text; an undo puts the old nodes back, whose stored sources
 // write the old bytes. The blocks that do not change stay the very same nodes.
 import { closeHistory } from '@tiptap/pm/history';
-import { Fragment, type Node as PMNode, type Schema } from '@tiptap/pm/model';
+import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import { TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { reformatBlocks, type ReformattedBlock } from '../codec/write/reformat';
-import { DEFERRED_BLOCKS, forEachBlock } from './deferredBlocks';
+import { forEachBlock } from './deferredBlocks';
+import { replaceChangedStretch } from './changedStretch';
 import { markInternal } from './internalChange';
 import { blockJSON } from './markdownPieces';
 import { UNREAD_SOURCE } from './unreadSource';
@@ -63,33 +64,8 @@ export function applyReformat(state: EditorState, plan: ReformatPlan): Transacti
     else if (pos <= selectionFrom) selectionAt += pos + 1 - selectionFrom;
     return next;
   };
-  const top: PMNode[] = [];
-  let first = -1;
-  let last = -1;
-  doc.forEach((node, offset, index) => {
-    let next = replaced(node, offset);
-    if (node.type.name === DEFERRED_BLOCKS) {
-      const children: PMNode[] = [];
-      let changed = false;
-      node.forEach((block, inner) => {
-        const replacement = replaced(block, offset + 1 + inner);
-        changed ||= replacement !== block;
-        children.push(replacement);
-      });
-      if (changed) next = node.copy(Fragment.fromArray(children));
-    }
-    if (next !== node) {
-      if (first < 0) first = index;
-      last = index;
-    }
-    top.push(next);
-  });
-  if (first < 0) return null;
-  let from = 0;
-  for (let index = 0; index < first; index += 1) from += doc.child(index).nodeSize;
-  let to = from;
-  for (let index = first; index <= last; index += 1) to += doc.child(index).nodeSize;
-  const tr = state.tr.replaceWith(from, to, top.slice(first, last + 1));
+  const tr = state.tr;
+  if (replaceChangedStretch(tr, doc, replaced) === null) return null;
   const at = Math.max(0, Math.min(tr.doc.content.size, selectionAt));
   tr.setSelection(TextSelection.near(tr.doc.resolve(at)));
   // Its own undo step, never merged with typing just before; the delete

@@ -6,10 +6,11 @@
 // from the first changed one to the last is replaced at once by the same
 // nodes, the unchanged ones the very same objects: the writer writes them from
 // their stored source, byte for byte, and the change marks keep theirs.
-import { Fragment, type Node as PMNode } from '@tiptap/pm/model';
+import type { Node as PMNode } from '@tiptap/pm/model';
 import { TextSelection, type EditorState, type Transaction } from '@tiptap/pm/state';
 import { Transform } from '@tiptap/pm/transform';
 import { DEFERRED_BLOCKS } from '../deferredBlocks';
+import { replaceChangedStretch } from '../changedStretch';
 import { markInternal } from '../internalChange';
 import { textRunAt, type FindMatch } from './documentMatches';
 import { replacementFor, type FindPattern } from './findPattern';
@@ -93,34 +94,9 @@ export function replaceEverywhere(state: EditorState, pattern: FindPattern, matc
     rebuilt.set(changed.node, node);
     if (changed.pos + changed.node.nodeSize <= selectionFrom) shift += node.nodeSize - changed.node.nodeSize;
   }
-  const top: PMNode[] = [];
-  let first = -1;
-  let last = -1;
-  doc.forEach((node, _offset, index) => {
-    let next = rebuilt.get(node) ?? node;
-    if (node.type.name === DEFERRED_BLOCKS) {
-      const children: PMNode[] = [];
-      let changed = false;
-      node.forEach((block) => {
-        const replaced = rebuilt.get(block) ?? block;
-        changed ||= replaced !== block;
-        children.push(replaced);
-      });
-      if (changed) next = node.copy(Fragment.fromArray(children));
-    }
-    if (next !== node) {
-      if (first < 0) first = index;
-      last = index;
-    }
-    top.push(next);
-  });
   const tr = state.tr;
-  if (first < 0) return tr;
-  let from = 0;
-  for (let index = 0; index < first; index += 1) from += doc.child(index).nodeSize;
-  let to = from;
-  for (let index = first; index <= last; index += 1) to += doc.child(index).nodeSize;
-  tr.replaceWith(from, to, top.slice(first, last + 1));
+  const from = replaceChangedStretch(tr, doc, (node) => rebuilt.get(node) ?? node);
+  if (from === null) return tr;
   const at = Math.max(0, Math.min(tr.doc.content.size, selectionFrom + (selectionFrom >= from ? shift : 0)));
   tr.setSelection(TextSelection.near(tr.doc.resolve(at)));
   // A text-only change: the delete guard has nothing to ask about it.
