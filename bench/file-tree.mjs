@@ -14,7 +14,7 @@ import { mkdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { FRAME_PROBE } from './frame-probe.mjs';
+import { FRAME_PROBE, percentile } from './frame-probe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(root, 'build'));
@@ -27,11 +27,6 @@ const { waitForMainWindow } = await import(path.join(root, 'ui/e2e/appWindow.mjs
 const { writeSettings, PROSE, QUIET_SETTINGS } = await import(path.join(root, 'ui/e2e/editorPage.mjs'));
 const { pressKeys, waitForNoWindow, waitForWindow } = await import(path.join(root, 'ui/e2e/nativeWindows.mjs'));
 const { By } = await import(path.join(root, 'ui/node_modules/selenium-webdriver/index.js'));
-
-const percentile = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
-};
 
 function git(cwd, ...args) {
   const run = spawnSync('git', ['-c', 'user.name=Bench', '-c', 'user.email=bench@example.com', ...args], { cwd, encoding: 'utf8' });

@@ -11,7 +11,7 @@
 import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { FRAME_PROBE } from './frame-probe.mjs';
+import { percentile, typedFrames } from './frame-probe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(root, 'build'));
@@ -44,11 +44,6 @@ function document(bytes) {
   return { text: `${sections.join('\n\n')}\n`, matches };
 }
 
-const percentile = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
-};
-
 // The time from the last keydown in the find field to the first frame that
 // shows the count ending in "/ N".
 const COUNT_PROBE = `
@@ -64,13 +59,7 @@ const COUNT_PROBE = `
   requestAnimationFrame(tick);`;
 
 async function typeKeys(driver) {
-  await driver.executeScript(FRAME_PROBE);
-  for (let i = 0; i < keys; i += 1) {
-    await driver.actions().sendKeys('x').perform();
-    await sleep(150);
-  }
-  await sleep(1000);
-  const frames = await driver.executeScript('return window.__qvFrames');
+  const frames = await typedFrames(driver, keys);
   return `${Math.round(percentile(frames, 50))} / ${Math.round(percentile(frames, 95))} ms (longest ${Math.round(Math.max(...frames))} ms)`;
 }
 

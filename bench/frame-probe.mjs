@@ -9,3 +9,20 @@ export const FRAME_PROBE = `
       requestAnimationFrame(() => setTimeout(() => window.__qvFrames.push(performance.now() - from), 0));
     }, { capture: true });
   }`;
+
+/** The value below which `p` per cent of `xs` lie. */
+export function percentile(xs, p) {
+  const sorted = [...xs].sort((a, b) => a - b);
+  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))];
+}
+
+/** Types `count` characters 150 ms apart into the focused page; the keystroke → frame times. */
+export async function typedFrames(driver, count) {
+  await driver.executeScript(FRAME_PROBE);
+  for (let i = 0; i < count; i += 1) {
+    await driver.actions().sendKeys('x').perform();
+    await new Promise((resolve) => setTimeout(resolve, 150));
+  }
+  await new Promise((resolve) => setTimeout(resolve, 1000));
+  return driver.executeScript('return window.__qvFrames');
+}

@@ -16,7 +16,7 @@ import { readFileSync, readdirSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { FRAME_PROBE } from './frame-probe.mjs';
+import { percentile, typedFrames } from './frame-probe.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const buildDir = path.resolve(process.argv[2] ?? path.join(root, 'build'));
@@ -32,11 +32,6 @@ const { By, Key } = await import(path.join(root, 'ui/node_modules/selenium-webdr
 const { readmeSample, processStartMs } = await import(path.join(root, 'bench/readme-sample.mjs'));
 
 const END_MARKER = 'Benchmark end marker paragraph.';
-
-const percentile = (xs, p) => {
-  const s = [...xs].sort((a, b) => a - b);
-  return s[Math.min(s.length - 1, Math.floor((p / 100) * s.length))];
-};
 
 const SHOWN = `
   const prose = document.querySelector(arguments[0]);
@@ -108,13 +103,7 @@ function webProcessMb(windowPid) {
 }
 
 async function typeKeys(driver) {
-  await driver.executeScript(FRAME_PROBE);
-  for (let i = 0; i < keys; i += 1) {
-    await driver.actions().sendKeys('x').perform();
-    await sleep(150);
-  }
-  await sleep(1000);
-  const frames = await driver.executeScript('return window.__qvFrames');
+  const frames = await typedFrames(driver, keys);
   return `${Math.round(percentile(frames, 50))} / ${Math.round(percentile(frames, 95))}`;
 }
 
