@@ -191,6 +191,14 @@ function canEdit(view: EditorView | undefined): boolean {
   return view?.editable !== false;
 }
 
+/** The search and its matches when there is something a replacement may change; null otherwise. */
+function replaceableMatches(state: EditorState, view: EditorView | undefined) {
+  const find = findState(state);
+  if (!find.options || !find.pattern?.regex || !find.cache || !canEdit(view)) return null;
+  const matches = freshMatches(find, state.doc);
+  return matches.length === 0 ? null : { find, pattern: find.pattern, cache: find.cache, matches };
+}
+
 /**
  * Replaces the current match when it is selected, then selects the next one;
  * without a selected match it only selects the next one, so the user sees
@@ -198,18 +206,17 @@ function canEdit(view: EditorView | undefined): boolean {
  */
 export function replaceCurrent(replacement: string): EditorCommand {
   return (state, dispatch, view) => {
-    const find = findState(state);
-    if (!find.options || !find.pattern?.regex || !find.cache || !canEdit(view)) return false;
-    const matches = freshMatches(find, state.doc);
-    if (matches.length === 0) return false;
+    const replacing = replaceableMatches(state, view);
+    if (!replacing) return false;
     if (!dispatch) return true;
+    const { find, pattern, cache, matches } = replacing;
     const index = find.stale ? (find.currentFrom >= 0 ? indexStartingAt(matches, find.currentFrom) : -1) : find.current;
     if (index < 0 || !isSelected(state, matches[index])) return findNext(state, dispatch, view);
     const tr = state.tr;
     const match = matches[index];
-    const text = replaceMatch(tr, state, find.pattern, match, replacement);
+    const text = replaceMatch(tr, state, pattern, match, replacement);
     tr.setMeta('preventAutolink', true);
-    const list = documentMatches(tr.doc, find.cache);
+    const list = documentMatches(tr.doc, cache);
     dispatch(withMeta(tr, { type: 'results', matches: list, current: -1 }).setMeta('addToHistory', true));
     // The next match starts after the replacement, so a replacement holding the query is not found again.
     const next = match.source ? indexAfter(list, match.from, match.source.start + text.length) : indexAfter(list, tr.mapping.map(match.to), 0);
@@ -221,14 +228,13 @@ export function replaceCurrent(replacement: string): EditorCommand {
 /** Replaces every match of the document, undrawn blocks included, in one undo step; answers how many through `replaced`. */
 export function replaceAll(replacement: string, replaced?: (count: number) => void): EditorCommand {
   return (state, dispatch, view) => {
-    const find = findState(state);
-    if (!find.options || !find.pattern?.regex || !find.cache || !canEdit(view)) return false;
-    const matches = freshMatches(find, state.doc);
-    if (matches.length === 0) return false;
+    const replacing = replaceableMatches(state, view);
+    if (!replacing) return false;
     if (!dispatch) return true;
-    const tr = closeHistory(replaceEverywhere(state, find.pattern, matches, replacement));
+    const { pattern, cache, matches } = replacing;
+    const tr = closeHistory(replaceEverywhere(state, pattern, matches, replacement));
     tr.setMeta('preventAutolink', true);
-    dispatch(withMeta(tr, { type: 'results', matches: documentMatches(tr.doc, find.cache), current: -1 }).setMeta('addToHistory', true));
+    dispatch(withMeta(tr, { type: 'results', matches: documentMatches(tr.doc, cache), current: -1 }).setMeta('addToHistory', true));
     replaced?.(matches.length);
     return true;
   };
