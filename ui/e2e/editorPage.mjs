@@ -1,6 +1,6 @@
 // What the user sees and does in the page: the editor's text, the status
 // bar's items, typing at the end of a paragraph, window shortcuts.
-import { mkdirSync, writeFileSync } from 'node:fs';
+import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { waitFor } from './harness.mjs';
@@ -11,6 +11,15 @@ export const PROSE = '[data-testid="editor-host"] .qv-prose';
 export const PRODUCT = 'Quirevale / 砚舟';
 /** Settings under which nothing saves by itself while a test or benchmark types. */
 export const QUIET_SETTINGS = { autosave: { enabled: false, intervalMs: 30000 } };
+
+/** The settings record the app has stored; null while it has not written one (or is replacing it). */
+export function storedSettings(home) {
+  try {
+    return JSON.parse(readFileSync(path.join(home.env.XDG_CONFIG_HOME, APP_ID, 'settings.json'), 'utf8'));
+  } catch {
+    return null;
+  }
+}
 
 /** Writes settings.json where the app looks for it, before the app starts. */
 export function writeSettings(home, record) {

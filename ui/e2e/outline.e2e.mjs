@@ -4,11 +4,9 @@
 // appears in it; a collapsed level hides its children; a document without
 // headings says so, and the chosen tab survives in the settings.
 import assert from 'node:assert/strict';
-import { readFileSync } from 'node:fs';
-import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
-import { QUIET_SETTINGS, testIdText, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import { QUIET_SETTINGS, storedSettings, testIdText, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { waitFor } from './harness.mjs';
 
 const filler = (name) => Array.from({ length: 12 }, (_, i) => `${name} paragraph ${i} with enough words to take a line of its own.`).join('\n\n');
@@ -63,14 +61,7 @@ function cursorHeading(driver) {
   `);
 }
 
-function storedTab(home) {
-  const file = path.join(home.env.XDG_CONFIG_HOME, 'top.brightfield.quirevale', 'settings.json');
-  try {
-    return JSON.parse(readFileSync(file, 'utf8')).sidebar?.tab ?? null;
-  } catch {
-    return null;
-  }
-}
+const storedTab = (home) => storedSettings(home)?.sidebar?.tab ?? null;
 
 export function outlineCases() {
   return {

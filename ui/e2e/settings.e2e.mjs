@@ -4,21 +4,19 @@
 // and the values still there after a restart.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { readFileSync, writeFileSync } from 'node:fs';
+import { writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { waitForMainWindow } from './appWindow.mjs';
 import { withDocument } from './documentWindow.mjs';
-import { QUIET_SETTINGS, testIdText, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import { QUIET_SETTINGS, storedSettings, testIdText, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { isolatedHome, repoRoot, startApp, waitFor } from './harness.mjs';
 
 const START = 'Settings start here.';
-const APP_ID = 'top.brightfield.quirevale';
 /** The mermaid-cli that scripts/setup.sh installs; not on PATH unless the user puts it there. */
 const INSTALLED_MMDC = path.join(repoRoot, 'tools', 'mmdc', 'mmdc');
 const NOT_FOUND = '未在 PATH 中找到 mmdc，可手动填写可执行文件路径（或使用前端渲染）';
 
-const storedSettings = (home) => JSON.parse(readFileSync(path.join(home.env.XDG_CONFIG_HOME, APP_ID, 'settings.json'), 'utf8'));
 const pageTheme = (driver) => driver.executeScript('return document.documentElement.getAttribute("data-theme")');
 const systemTheme = (driver) => driver.executeScript('return matchMedia("(prefers-color-scheme: dark)").matches ? "dark" : "light"');
 const editorFontSize = (driver) =>

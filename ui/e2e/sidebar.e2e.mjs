@@ -5,12 +5,12 @@
 // sidebar's width and collapse survive a restart.
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdirSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
 import { waitForMainWindow } from './appWindow.mjs';
-import { pressCtrl, QUIET_SETTINGS, testIdText, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import { pressCtrl, QUIET_SETTINGS, storedSettings, testIdText, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
 import { pressKeys, typeText, waitForNoWindow, waitForWindow } from './nativeWindows.mjs';
 
@@ -81,14 +81,7 @@ async function openFolderFromMenu(driver, folder) {
 const sidebarWidth = (driver) =>
   driver.executeScript('return document.querySelector(\'[data-testid="sidebar"]\').getBoundingClientRect().width');
 
-function storedSidebar(home) {
-  const file = path.join(home.env.XDG_CONFIG_HOME, 'top.brightfield.quirevale', 'settings.json');
-  try {
-    return JSON.parse(readFileSync(file, 'utf8')).sidebar ?? null;
-  } catch {
-    return null;
-  }
-}
+const storedSidebar = (home) => storedSettings(home)?.sidebar ?? null;
 
 export function sidebarCases() {
   return {

@@ -11,17 +11,11 @@ import path from 'node:path';
 import { By, Key } from 'selenium-webdriver';
 import { mainWindow } from './appWindow.mjs';
 import { withDocument } from './documentWindow.mjs';
-import { pressCtrl, PROSE, QUIET_SETTINGS, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import { pressCtrl, PROSE, QUIET_SETTINGS, storedSettings, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { sleep, waitFor } from './harness.mjs';
 
 const LAST = 'After everything.';
-const storedSpellcheck = (home) => {
-  try {
-    return JSON.parse(readFileSync(path.join(home.env.XDG_CONFIG_HOME, 'top.brightfield.quirevale', 'settings.json'), 'utf8')).spellcheck;
-  } catch {
-    return null; // not written yet, or being replaced
-  }
-};
+const storedSpellcheck = (home) => storedSettings(home)?.spellcheck ?? null;
 const TEXT = ['text-cut', 'text-copy', 'text-paste', 'text-select-all'];
 
 function run(program, args) {
