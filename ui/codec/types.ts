@@ -49,6 +49,11 @@ export type ColumnAlignment = 'left' | 'right' | 'center' | null;
 /** The `mdastType` of the whole-document source block that stands for a file that could not be read. */
 export const WHOLE_DOCUMENT_MDAST_TYPE = 'markdown';
 
+/** What ties a top-level block to the text it was read from; without it the writer writes the block anew. */
+export const STORED_SOURCE_ATTRIBUTES = ['source', 'sourceHash'] as const;
+/** What lay around a top-level block in its file; without it the block is joined by the fixed blank line. */
+export const PLACEMENT_ATTRIBUTES = ['sourceBefore', 'sourceAfter', 'sourceNext'] as const;
+
 /** Node types that carry `source` and `sourceHash`; no other type ever does. */
 export const SOURCE_TRACKED_TYPES: ReadonlySet<string> = new Set([
   'paragraph',

@@ -3,7 +3,7 @@
 // paste or a copy cannot forge them) and the second half of a split starts
 // without them, because it was not read from that text.
 import { getExtensionField, type AnyExtension, type Attributes, type Extensions } from '@tiptap/core';
-import { SOURCE_TRACKED_TYPES } from '../codec/types';
+import { PLACEMENT_ATTRIBUTES, SOURCE_TRACKED_TYPES, STORED_SOURCE_ATTRIBUTES } from '../codec/types';
 import { MARKDOWN_ATTRIBUTES } from './markdownAttributes';
 import { SplitSourceReset } from './splitSourceReset';
 
@@ -18,14 +18,9 @@ function sourceAttribute() {
   };
 }
 
-export const SOURCE_ATTRIBUTES: Attributes = {
-  source: sourceAttribute(),
-  sourceHash: sourceAttribute(),
-  // What lay between the block and its neighbours in the file.
-  sourceBefore: sourceAttribute(),
-  sourceAfter: sourceAttribute(),
-  sourceNext: sourceAttribute(),
-};
+export const SOURCE_ATTRIBUTES: Attributes = Object.fromEntries(
+  [...STORED_SOURCE_ATTRIBUTES, ...PLACEMENT_ATTRIBUTES].map((name) => [name, sourceAttribute()]),
+);
 
 function withSourceAttributesOne(extension: AnyExtension): AnyExtension {
   const tracked = extension.type === 'node' && SOURCE_TRACKED_TYPES.has(extension.name);

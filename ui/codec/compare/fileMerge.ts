@@ -3,7 +3,7 @@
  * that blocks are what the editor shows as blocks. Meant for the document
  * worker: both texts are parsed whole.
  */
-import type { JsonNode } from '../types';
+import { PLACEMENT_ATTRIBUTES, STORED_SOURCE_ATTRIBUTES, type JsonNode } from '../types';
 import { readBlocks, type ReadBlocks } from './fileChanges';
 import { planOutsideMerge, type MergePlan } from './outsideMerge';
 
@@ -36,7 +36,7 @@ export function planFileMerge(base: string | null, disk: string, current: readon
 }
 
 /** The attributes in which a top-level block keeps its source and what lay around it in the file. */
-export const SOURCE_KEYS = ['source', 'sourceHash', 'sourceBefore', 'sourceAfter', 'sourceNext'] as const;
+export const SOURCE_KEYS = [...STORED_SOURCE_ATTRIBUTES, ...PLACEMENT_ATTRIBUTES];
 
 function sourceAttributes(block: JsonNode): Record<string, unknown> {
   const attrs: Record<string, unknown> = {};

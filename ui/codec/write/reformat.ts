@@ -12,7 +12,7 @@ import { blockHash } from '../read/blockHash';
 import { KEPT_SOURCE_TYPE } from '../read/chunkedParse';
 import { markdownToDocument } from '../read/markdownToDocument';
 import { parseMarkdownPiece } from '../read/markdownProcessor';
-import type { JsonNode } from '../types';
+import { PLACEMENT_ATTRIBUTES, STORED_SOURCE_ATTRIBUTES, type JsonNode } from '../types';
 import { writeBlockPieces } from './documentToMarkdown';
 import { joinedSegments } from './joinMarkdownPieces';
 import { type MarkdownPiece, writeBlockPiece } from './markdownPiece';
@@ -46,10 +46,6 @@ export interface Reformatting {
   readonly refused: boolean;
 }
 
-/** What ties a block to the text it was read from; without it the writer writes the block anew. */
-const SOURCE_ATTRIBUTES = ['source', 'sourceHash'];
-/** What lay around the block in its file; without it the block is joined by the fixed blank line. */
-const PLACEMENT_ATTRIBUTES = ['sourceBefore', 'sourceAfter', 'sourceNext'];
 
 /**
  * The reformatting of a document's top-level blocks (as the writer takes
@@ -137,7 +133,7 @@ function fixedPieces(
 ): MarkdownPiece[] {
   let previous: MarkdownPiece | null = null;
   return blocks.map((block, index) => {
-    const dropped = keptAsSource.has(index) ? PLACEMENT_ATTRIBUTES : [...SOURCE_ATTRIBUTES, ...PLACEMENT_ATTRIBUTES];
+    const dropped = keptAsSource.has(index) ? PLACEMENT_ATTRIBUTES : [...STORED_SOURCE_ATTRIBUTES, ...PLACEMENT_ATTRIBUTES];
     const written = writeBlockPiece(isJsonObject(block) ? withoutAttributes(block, dropped) : block, previous);
     // Written anew, a block keeps the line ending its own source used, as it would after an edit.
     const piece: MarkdownPiece = { ...written, lineEnd, ownLineEnd: written.ownLineEnd ?? originalPieces[index].ownLineEnd };

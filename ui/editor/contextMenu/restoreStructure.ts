@@ -6,6 +6,7 @@ import type { Editor } from '@tiptap/core';
 import type { Node as PMNode, Schema } from '@tiptap/pm/model';
 import { Selection, type EditorState } from '@tiptap/pm/state';
 import { markdownToDocument, type JsonNode } from '../../codec';
+import { PLACEMENT_ATTRIBUTES } from '../../codec/types';
 import { markInternal } from '../internalChange';
 import { documentText } from './documentText';
 import { detectStructureSource, type StructureKind } from './structureSource';
@@ -29,10 +30,6 @@ const KIND_NODE: Readonly<Record<StructureKind, string>> = {
   table: 'table',
 };
 
-// What lay around the text in the little document it was read from says
-// nothing about its new neighbours; without it the writer joins the restored
-// blocks with the usual blank line.
-const PLACEMENT_ATTRIBUTES = ['sourceBefore', 'sourceAfter', 'sourceNext'];
 
 /** The whole text block holding the selection's start, or null outside any. */
 export function textBlockRangeAt(state: EditorState, pos: number): DocumentRange | null {
@@ -61,6 +58,8 @@ function markdownOf(text: string, kind: StructureKind, language: string | null):
 
 function withoutPlacement(block: JsonNode): JsonNode {
   const attrs = { ...block.attrs };
+  // What lay around the text in the little document it was read from says
+  // nothing about its new neighbours: the restored blocks are joined by the usual blank line.
   for (const name of PLACEMENT_ATTRIBUTES) delete attrs[name];
   return { ...block, attrs };
 }
