@@ -5,6 +5,7 @@ import type { LinkAtSelection } from '../editor/selectionLink';
 import type { SavedImage } from '../host/commands';
 import type { FileDialogOptions } from '../host/shellServices';
 import type { NoticeSink } from '../shell/Notices.svelte';
+import type { Replacing } from '../shell/session/sessionDeps';
 import type { SidebarTab } from '../shell/settingsRecord';
 
 export interface ActionContext {
@@ -20,7 +21,7 @@ export interface ActionContext {
     save(): Promise<boolean>;
     saveAs(): Promise<boolean>;
     openViaDialog(): Promise<void>;
-    confirmDiscardIfDirty(): Promise<boolean>;
+    confirmDiscardIfDirty(next: Replacing): Promise<boolean>;
     newDocument(): void;
     /** The open document's folder; null while untitled. */
     readonly directory: string | null;

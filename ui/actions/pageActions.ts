@@ -29,7 +29,7 @@ const fileActions: Action[] = [
     icon: 'file-plus',
     shortcut: { key: 'n', shift: 'any', where: 'outside-fields', label: 'Ctrl+N' },
     run: async ({ session }) => {
-      if (await session.confirmDiscardIfDirty()) session.newDocument();
+      if (await session.confirmDiscardIfDirty({ kind: 'new' })) session.newDocument();
     },
   },
   {

@@ -4,7 +4,7 @@
 import { spawnSync } from 'node:child_process';
 import { readFileSync } from 'node:fs';
 import { waitFor } from './harness.mjs';
-import { pressKeys, requestClose as sendCloseRequest } from './nativeWindows.mjs';
+import { requestClose as sendCloseRequest } from './nativeWindows.mjs';
 
 function run(program, args) {
   const result = spawnSync(program, args, { encoding: 'utf8', env: { ...process.env, LANG: 'C.UTF-8' } });
@@ -115,25 +115,4 @@ export async function waitForAppWindow(home, title, timeoutMs = 20000) {
     timeoutMs,
     what: `a window titled ${title}`,
   });
-}
-
-/** The native message box (a window that is the main window's child), once it shows. */
-export async function waitForMessageBox(home, timeoutMs = 20000) {
-  return waitFor(() => appWindows(home).find((w) => w.transientFor !== null) ?? null, {
-    timeoutMs,
-    what: 'a native message box',
-  });
-}
-
-/**
- * Answers the native warning box: Return takes its default button "确定",
- * Escape closes it the way "取消" does.
- */
-export async function answerMessageBox(home, choice) {
-  const box = await waitForMessageBox(home);
-  const key = { ok: 'Return', cancel: 'Escape' }[choice];
-  if (!key) throw new Error(`unknown answer ${choice}`);
-  await pressKeys(String(box.id), key);
-  await waitFor(() => !appWindows(home).some((w) => w.id === box.id), { what: 'the message box to go' });
-  return box;
 }

@@ -43,6 +43,18 @@ function currentMatch(driver) {
     return { text: current.textContent, block: holder ? holder.tagName.toLowerCase() : null };`, PROSE);
 }
 
+/** Whether the current match lies inside the editor's visible column. */
+function currentMatchInView(driver) {
+  return driver.executeScript(`
+    const current = document.querySelector(arguments[0] + ' .qv-find-current');
+    if (!current) return false;
+    let port = current.parentElement;
+    while (port && !['auto', 'scroll'].includes(getComputedStyle(port).overflowY)) port = port.parentElement;
+    const view = port ? port.getBoundingClientRect() : { top: 0, bottom: innerHeight };
+    const box = current.getBoundingClientRect();
+    return box.top >= view.top && box.bottom <= view.bottom;`, PROSE);
+}
+
 /** Waits for the find field to hold the focus, so that typing reaches it. */
 async function waitForFindField(driver) {
   await waitFor(() => driver.executeScript(`return document.activeElement?.dataset.testid === 'find-query'`), { what: 'the focus in the find field' });
@@ -99,6 +111,26 @@ export function findCases() {
             return { inEditor: Boolean(document.activeElement?.closest(arguments[0])), selected: String(getSelection()),
                      marks: document.querySelectorAll('.qv-find-match').length };`, PROSE);
           assert.deepEqual(focus, { inEditor: true, selected: 'fox', marks: 0 });
+        });
+      },
+
+      async 'find: each match the bar moves to is brought into view in a document longer than the screen'() {
+        const filler = Array.from({ length: 60 }, (_, i) => `Filler paragraph ${i + 1} with nothing to find.`);
+        const text = ['# Far matches', ...filler, 'The first needle is here.', ...filler, 'The second needle is here.'].join('\n\n') + '\n';
+        await withDocument({ text, fileName: 'far.md' }, async ({ driver }) => {
+          await waitForEditorText(driver, 'The second needle');
+          await driver.findElement(By.css(`${PROSE} h1`)).click();
+          await pressCtrl(driver, 'f');
+          await waitForFindField(driver);
+          await keys(driver, 'needle');
+          await waitForCount(driver, '1 / 2');
+          await waitFor(() => currentMatchInView(driver), { what: 'the first match in view' });
+          await keys(driver, Key.ENTER);
+          await waitForCount(driver, '2 / 2');
+          await waitFor(() => currentMatchInView(driver), { what: 'the second match in view after Enter' });
+          await keys(driver, Key.F3);
+          await waitForCount(driver, '1 / 2');
+          await waitFor(() => currentMatchInView(driver), { what: 'the first match in view after F3' });
         });
       },
 

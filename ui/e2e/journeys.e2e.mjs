@@ -22,7 +22,6 @@ import {
 } from './editorPage.mjs';
 import { isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
 import {
-  answerMessageBox,
   mainWindow,
   processAlive,
   requestClose,
@@ -63,11 +62,13 @@ const FIXTURE = [
 
 
 /** Starts a window on a fresh HOME with the fixture as its start-up file and runs `body`; always ends it. */
-async function journey({ settings = QUIET_SETTINGS, text = FIXTURE, fileName = FILE_NAME } = {}, body) {
+async function journey({ settings = QUIET_SETTINGS, text = FIXTURE, fileName = FILE_NAME, otherFiles = {} } = {}, body) {
   const home = isolatedHome();
   const file = path.join(home.work, fileName);
   writeFileSync(file, text);
-  if (settings) writeSettings(home, settings);
+  // Settings that name files of the journey's folder are made once it exists.
+  if (settings) writeSettings(home, typeof settings === 'function' ? settings(home) : settings);
+  for (const [name, content] of Object.entries(otherFiles)) writeFileSync(path.join(home.work, name), content);
   const app = await startApp({ home, appArgs: [file] });
   let window = null;
   try {
@@ -87,6 +88,14 @@ async function journey({ settings = QUIET_SETTINGS, text = FIXTURE, fileName = F
       }
     }
   }
+}
+
+/** How far the editor's scrolling column is scrolled. */
+function editorScrollTop(driver) {
+  return driver.executeScript(`
+    let element = document.querySelector(arguments[0]);
+    while (element && !['auto', 'scroll'].includes(getComputedStyle(element).overflowY)) element = element.parentElement;
+    return element ? element.scrollTop : window.scrollY;`, PROSE);
 }
 
 async function waitForFixtureShown(driver, home) {
@@ -559,25 +568,40 @@ export function journeyCases() {
         });
       },
 
-      async 'Ctrl+N over unsaved edits asks first: 取消 keeps them, 确定 starts an untitled document'() {
-        await journey({}, async ({ driver, home, file, window }) => {
+      async 'another file or a new document over unsaved edits asks with the page\'s dialog: Escape keeps the edits, Return saves them first'() {
+        const other = 'other.md';
+        const settings = (home) => ({ ...QUIET_SETTINGS, recentFiles: [path.join(home.work, other)], sidebar: { visible: true, tab: 'files' } });
+        await journey({ settings, otherFiles: { [other]: 'Other file.\n' } }, async ({ driver, home, file, window }) => {
+          const otherFile = path.join(home.work, other);
           await waitForFixtureShown(driver, home);
           await typeAtEndOfParagraph(driver, EDITED_PARAGRAPH, TYPED);
           await waitForDirty(driver, home);
 
           await pressCtrl(driver, 'n');
-          await answerMessageBox(home, 'cancel');
-          await sleep(500);
-          assert.ok((await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED), '取消 lost the edits');
+          await waitForTestId(driver, 'close-dialog', (text) => text?.includes(`新建文档之前要保存「${FILE_NAME}」吗？`));
+          await driver.actions().sendKeys(Key.ESCAPE).perform();
+          await waitForTestId(driver, 'close-dialog', (text) => text === null);
+          assert.ok((await editorText(driver)).includes(EDITED_PARAGRAPH + TYPED), 'Escape lost the edits');
           await waitForDirty(driver, home);
 
+          // The sidebar's recent files replace the document too; Return is the default answer and saves.
+          await driver.findElement(By.css(`[data-testid="recent-side-row"][data-path="${otherFile}"]`)).click();
+          await waitForTestId(driver, 'close-dialog', (text) => text?.includes(`打开「${other}」之前要保存「${FILE_NAME}」吗？`));
+          await driver.actions().sendKeys(Key.RETURN).perform();
+          await waitForEditorText(driver, (text) => text.includes('Other file.'), 'the other file in the editor');
+          await waitForNativeTitle(home, `other — ${PRODUCT}`);
+          assertSameBlocks(readFileSync(file, 'utf8'), FIXTURE.replace(EDITED_PARAGRAPH, EDITED_PARAGRAPH + TYPED));
+
+          // 不保存 gives the edits up, and only then.
+          await driver.findElement(By.css(PROSE)).click();
+          await driver.actions().sendKeys(' changed').perform();
+          await waitForNativeTitle(home, `● other — ${PRODUCT}`);
           await pressCtrl(driver, 'n');
-          await answerMessageBox(home, 'ok');
+          await waitForTestId(driver, 'close-dialog');
+          await clickTestId(driver, 'close-discard');
           await waitForNativeTitle(home, `${UNTITLED} — ${PRODUCT}`);
           await waitForEditorText(driver, (text) => text.trim() === '', 'an empty editor');
-          assert.equal(await testIdText(driver, 'status-title'), UNTITLED);
-          assert.equal(await testIdText(driver, 'dirty-dot'), null);
-          assert.equal(readFileSync(file, 'utf8'), FIXTURE, 'a new document wrote the old file');
+          assert.equal(readFileSync(otherFile, 'utf8'), 'Other file.\n', '不保存 wrote the file');
 
           // Closing an untitled draft with 保存并关闭 asks where to save; a
           // cancelled picker brings the question back.
@@ -596,6 +620,27 @@ export function journeyCases() {
           await pressKeys(String((await waitForAppWindow(home, '保存 Markdown 文件')).id), 'Return');
           await waitForExit(window.pid);
           assert.equal(readFileSync(path.join(home.work, `${UNTITLED}.md`), 'utf8'), 'Draft\n');
+        });
+      },
+
+      async 'a file opened after another starts at its top, not where the other was left'() {
+        const long = (name) => Array.from({ length: 150 }, (_, i) => `${name} paragraph ${i + 1}.`).join('\n\n') + '\n';
+        const settings = (home) => ({ ...QUIET_SETTINGS, recentFiles: [path.join(home.work, 'second.md')], sidebar: { visible: true, tab: 'files' } });
+        await journey({ settings, text: long('First'), fileName: 'first.md', otherFiles: { 'second.md': long('Second') } }, async ({ driver, home }) => {
+          await waitForEditorText(driver, 'First paragraph 150.', 'the first file in the editor');
+          await driver.findElement(By.css(PROSE)).click();
+          await driver.actions().keyDown(Key.CONTROL).sendKeys(Key.END).keyUp(Key.CONTROL).perform();
+          await waitFor(async () => (await editorScrollTop(driver)) > 1000, { what: 'the first file scrolled to its end' });
+
+          await driver.findElement(By.css(`[data-testid="recent-side-row"][data-path="${path.join(home.work, 'second.md')}"]`)).click();
+          await waitForEditorText(driver, 'Second paragraph 150.', 'the second file in the editor');
+          await waitForNativeTitle(home, `second — ${PRODUCT}`);
+          assert.equal(await editorScrollTop(driver), 0, 'the second file opened scrolled down');
+          // The cursor waits at the start: what is typed next lands in the first paragraph.
+          await driver.executeScript('document.querySelector(arguments[0]).focus()', PROSE);
+          await driver.actions().sendKeys('New. ').perform();
+          await waitForEditorText(driver, 'New. Second paragraph 1.', 'the typing at the start of the second file');
+          assert.equal(await editorScrollTop(driver), 0, 'typing at the start scrolled away');
         });
       },
 

@@ -4,6 +4,7 @@
 import type { ChainedCommands, Editor, JSONContent } from '@tiptap/core';
 import { EditorState, Selection, type Transaction } from '@tiptap/pm/state';
 import { keepingViewAnchored } from './viewAnchor';
+import { showDocumentTop, type DocumentPlace } from './documentPlace';
 import { UNREAD_SOURCE, type UnreadSourceStorage } from './unreadSource';
 import type { DocumentReader, FirstPart, ReadRevision, ReadStep } from '../codec/documentReader';
 import { deferFarBlocks, drawAllDeferred, forEachBlock } from './deferredBlocks';
@@ -57,6 +58,8 @@ export class EditorController {
   /** Where each block the reading made was read from, for the revisions at its end. */
   #origins: ReadOrigins = new WeakMap();
   #readTicket = 0;
+  /** The next document shown starts at its top. */
+  #startAtTop = false;
   readonly #planner: OutsideMergePlanner;
 
   /**
@@ -113,7 +116,10 @@ export class EditorController {
    * is the text being loaded; the rest of a large file is put in as it is
    * read, which changes neither the Markdown nor the undo history.
    */
-  setMarkdown(text: string): void {
+  setMarkdown(text: string, place: DocumentPlace = 'kept'): void {
+    // A place asked for by an earlier load still waiting is kept: the same
+    // document read again does not undo another document's start at its top.
+    if (place === 'top') this.#startAtTop = true;
     if (this.#reader) return this.#readThenShow(this.#reader, text);
     const editor = this.editor;
     if (!editor) {
@@ -123,8 +129,15 @@ export class EditorController {
     const { doc, diagnostics } = loadDocument(editor.schema, text);
     this.diagnostics = diagnostics;
     editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
+    this.#placeLoaded(editor);
     resetUndoHistory(editor);
     this.version += 1;
+  }
+
+  #placeLoaded(editor: Editor): void {
+    if (!this.#startAtTop) return;
+    this.#startAtTop = false;
+    showDocumentTop(editor.view);
   }
 
   #readThenShow(reader: DocumentReader, text: string): void {
@@ -160,6 +173,7 @@ export class EditorController {
     const { doc, diagnostics } = documentFromRead(editor.schema, read.text, read.result, this.#origins);
     this.diagnostics = diagnostics;
     editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
+    this.#placeLoaded(editor);
     resetUndoHistory(editor);
     editor.setEditable(true, false);
     this.version += 1;

@@ -2,6 +2,7 @@
 // changes height (text read or drawn in place of an estimate), what the user
 // is looking at would jump. The first block in view is kept where it was.
 import type { Editor } from '@tiptap/core';
+import type { EditorView } from '@tiptap/pm/view';
 
 /** Runs `change` and scrolls back by however far the first visible block moved. */
 export function keepingViewAnchored(editor: Editor, change: () => void): void {
@@ -12,6 +13,23 @@ export function keepingViewAnchored(editor: Editor, change: () => void): void {
   if (!scroller || !anchor || !anchor.isConnected) return;
   const moved = anchor.getBoundingClientRect().top - topBefore;
   if (moved !== 0) scroller.scrollTop += moved;
+}
+
+/**
+ * Scrolls `pos` into the middle third of the view when it is out of sight.
+ * The editor's own scrolling follows the browser's selection, which stays in
+ * the find field while the user steps through matches from there.
+ */
+export function revealPosition(view: EditorView, pos: number): void {
+  const scroller = scrollParent(view.dom);
+  const port = scroller?.getBoundingClientRect() ?? { top: 0, bottom: window.innerHeight, height: window.innerHeight };
+  const target = view.nodeDOM(pos);
+  const box = target instanceof HTMLElement ? target.getBoundingClientRect() : view.coordsAtPos(pos, 1);
+  const margin = Math.min(48, port.height / 6);
+  if (box.top >= port.top + margin && box.bottom <= port.bottom - margin) return;
+  const offset = box.top - port.top - port.height / 3;
+  if (scroller) scroller.scrollTop += offset;
+  else window.scrollBy(0, offset);
 }
 
 /** The nearest ancestor that scrolls, or null when the page itself does. */

@@ -60,4 +60,16 @@ describe('CloseGuard', () => {
     guard.choose('discard');
     expect(await first).toBe(true);
   });
+
+  it('asks before another file replaces the document, naming it, and leaves the journal to the replacement', async () => {
+    let discarded = 0;
+    const guard = new CloseGuard(dirtySession([]), async () => void discarded++);
+    const replacing = guard.confirmReplace({ kind: 'open', path: '/notes/b.md' });
+    await tick();
+    expect(guard.open).toBe(true);
+    expect(guard.leaving).toEqual({ kind: 'open', path: '/notes/b.md' });
+    guard.choose('discard');
+    expect(await replacing).toBe(true);
+    expect(discarded).toBe(0);
+  });
 });

@@ -7,7 +7,8 @@ import { Autosave } from './session/Autosave';
 import { MARKDOWN_FILTERS, pickOne, splitByteOrderMark, stemOf } from './session/documentText';
 import { FileWatch } from './session/FileWatch';
 import { OutsideChanges, type ExternalChange } from './session/OutsideChanges.svelte';
-import type { SessionDeps } from './session/sessionDeps';
+import type { Replacing, SessionDeps } from './session/sessionDeps';
+import type { DocumentPlace } from '../editor/documentPlace';
 import type { MergeChoice, OutsideMerge } from '../editor/outsideMerge';
 import { WriteQueue } from './session/WriteQueue';
 
@@ -111,16 +112,21 @@ export class DocumentSession {
     return this.dirty;
   }
 
-  async confirmDiscardIfDirty(): Promise<boolean> {
+  /**
+   * True when the document may give way to `next`: nothing is unsaved, or the
+   * user saved the edits or gave them up in the unsaved-edits dialog, whose
+   * default answer saves.
+   */
+  async confirmDiscardIfDirty(next: Replacing): Promise<boolean> {
     if (!this.hasUnsavedChanges()) return true;
-    return this.#deps.host.confirm(`「${this.title}」有未保存的修改，确定要放弃吗？`);
+    return this.#deps.unsaved.confirmReplace(next);
   }
 
   newDocument(): void {
     this.watch.detach();
     this.path = null;
     this.#byteOrderMark = '';
-    this.#takeClean('');
+    this.#takeClean('', 'top');
     this.lastSavedAt = null;
     this.#deps.git.documentCleared();
   }
@@ -131,7 +137,7 @@ export class DocumentSession {
       notices.info(`「${baseName(path)}」已经打开`);
       return;
     }
-    if (!(await this.confirmDiscardIfDirty())) return;
+    if (!(await this.confirmDiscardIfDirty({ kind: 'open', path }))) return;
     this.opening = true;
     try {
       this.applyLoaded(path, await host.readFile(path));
@@ -149,7 +155,7 @@ export class DocumentSession {
     this.watch.detach();
     this.path = path;
     this.#byteOrderMark = mark;
-    this.#takeClean(body);
+    this.#takeClean(body, 'top');
     this.watch.attach(path);
     this.#deps.workspace.noteDirectory(parentDir(path));
     this.#deps.git.documentOpened();
@@ -221,14 +227,14 @@ export class DocumentSession {
   }
 
   /** Takes `text` as the document as it is on disk, and shows it. */
-  #takeClean(text: string): void {
+  #takeClean(text: string, place: DocumentPlace = 'kept'): void {
     this.restoredUnsaved = false;
     this.diskText = this.path ? this.#byteOrderMark + text : null;
     this.markdown = text;
     this.dirty = false;
     this.lastSavedAt = Date.now();
     this.#outside.pending = null;
-    this.#deps.editor.setMarkdown(text);
+    this.#deps.editor.setMarkdown(text, place);
     this.#deps.diskTexts?.taken(this.path, text);
   }
 

@@ -38,15 +38,40 @@ describe('DocumentSession opening', () => {
     await w.session.open('/a.md');
     w.type('edited');
     w.notices.clear();
-    w.answers.confirm = false;
+    w.answers.unsaved = 'cancel';
     await w.session.open('/a.md');
-    expect(w.calls).toContain('confirm 「a.md」有未保存的修改，确定要放弃吗？');
+    expect(w.calls).toContain('ask-unsaved /a.md');
     expect(w.session.markdown).toBe('edited');
     expect(w.notices.current).toBeNull();
-    w.answers.confirm = true;
+    w.answers.unsaved = 'discard';
     await w.session.open('/a.md');
     expect(w.session.markdown).toBe('disk');
     expect(w.session.dirty).toBe(false);
+  });
+
+  it('saves the edits before opening another file when the user chooses to save', async () => {
+    const w = makeWorld();
+    w.files.set('/a.md', 'a');
+    w.files.set('/b.md', 'b');
+    await w.session.open('/a.md');
+    w.type('a edited');
+    w.answers.unsaved = 'save';
+    await w.session.open('/b.md');
+    expect(w.files.get('/a.md')).toBe('a edited');
+    expect(w.session.path).toBe('/b.md');
+    expect(w.session.markdown).toBe('b');
+  });
+
+  it('keeps an untitled draft when its save is cancelled on the way to another file', async () => {
+    const w = makeWorld();
+    w.files.set('/b.md', 'b');
+    w.type('draft');
+    w.answers.unsaved = 'save';
+    w.answers.save = null;
+    await w.session.open('/b.md');
+    expect(w.session.path).toBeNull();
+    expect(w.session.markdown).toBe('draft');
+    expect(w.calls.filter((c) => c.startsWith('read'))).toEqual([]);
   });
 
   it('keeps the previous document when reading fails', async () => {
@@ -156,7 +181,6 @@ describe('DocumentSession saving', () => {
     expect(w.calls.filter((c) => c.startsWith('write'))).toEqual([]);
 
     w.files.set('/a.md', 'a');
-    w.answers.confirm = true;
     await w.session.open('/a.md');
     w.notices.clear();
     for (let i = 0; i < 8; i++) {

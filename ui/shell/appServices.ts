@@ -60,7 +60,6 @@ export function pageSessionHost(): SessionHost {
     listen,
     openPicker: (options) => shell.openFileDialog(options),
     savePicker: (options) => shell.saveFileDialog(options),
-    confirm: (message) => shell.confirmDialog(message),
   };
 }
 
@@ -123,6 +122,7 @@ export function createAppServices(): AppServices {
   // document, the session files recent files in the workspace.
   let workspace: Workspace | null = null;
   let session: DocumentSession | null = null;
+  let closeGuard: CloseGuard | null = null;
   const tree = new FileTree({
     listDir: commands.listDir,
     notices,
@@ -158,7 +158,7 @@ export function createAppServices(): AppServices {
     host: pageSessionHost(),
     editor: {
       hasEditor: () => controller.editor !== null,
-      setMarkdown: (text) => controller.setMarkdown(text),
+      setMarkdown: (text, place) => controller.setMarkdown(text, place),
       getMarkdown: () => controller.getMarkdown(),
       flush: () => controller.flushPendingChanges(),
       mergeOutside: (base, disk, choice, exact) => controller.mergeOutside(base, disk, choice, exact),
@@ -167,12 +167,14 @@ export function createAppServices(): AppServices {
     notices,
     workspace,
     git,
+    unsaved: { confirmReplace: (next) => closeGuard!.confirmReplace(next) },
     diskTexts: {
       taken: (path, text) => unusedPictures.taken(path, text),
       written: (path, text, previousPath) => void unusedPictures.written(path, text, previousPath),
     },
   });
   const journal = new UnsavedJournal(session, pageJournalHost(), notices);
+  closeGuard = new CloseGuard(session, () => journal.discard());
   // The editor's nodes and their views draw with the same renderers; diagrams
   // with the settings of the moment.
   const diagrams = createDiagramPipeline({ settings: () => settings.value, host: pageDiagramHost, desktop: isDesktop });
@@ -242,7 +244,7 @@ export function createAppServices(): AppServices {
     lightbox,
     contextMenu,
     deleteIntent,
-    closeGuard: new CloseGuard(session, () => journal.discard()),
+    closeGuard,
     journal,
     renderCache,
     spellChecking: new SpellChecking({ settings, apply: shell.setSpellChecking, console }),

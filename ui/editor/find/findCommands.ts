@@ -130,7 +130,7 @@ function selectMatch(state: EditorState, find: FindState, matches: readonly Find
   const selection = match.source ? NodeSelection.create(tr.doc, match.from) : TextSelection.create(tr.doc, match.from, match.to);
   tr.setSelection(selection).scrollIntoView();
   // A window found before a drawing step is kept as it was: the viewport's next move redraws it.
-  return withMeta(tr, { type: 'results', matches: list, current: index, ...(window && !drawn ? { window } : {}) });
+  return withMeta(tr, { type: 'results', matches: list, current: index, show: true, ...(window && !drawn ? { window } : {}) });
 }
 
 function moveBy(step: 1 | -1): EditorCommand {

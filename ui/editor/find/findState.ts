@@ -30,11 +30,13 @@ export interface FindState {
   window: DrawnWindow | null;
   decorations: DecorationSet;
   cache: BlockMatchCache | null;
+  /** Counts the matches chosen to be shown; the view brings the current match into sight each time it grows. */
+  shown: number;
 }
 
 export type FindMeta =
   | { type: 'options'; options: FindOptions | null }
-  | { type: 'results'; matches: readonly FindMatch[]; current: number; window?: DrawnWindow | null }
+  | { type: 'results'; matches: readonly FindMatch[]; current: number; window?: DrawnWindow | null; show?: boolean }
   | { type: 'window'; window: DrawnWindow };
 
 export const findKey = new PluginKey<FindState>('find');
@@ -52,6 +54,7 @@ export const CLOSED: FindState = {
   window: null,
   decorations: DecorationSet.empty,
   cache: null,
+  shown: 0,
 };
 
 export function findState(state: EditorState): FindState {
@@ -98,6 +101,7 @@ function withResults(prev: FindState, meta: Extract<FindMeta, { type: 'results' 
     currentFrom: current >= 0 ? meta.matches[current].from : -1,
     stale: null,
     window: meta.window === undefined ? kept : meta.window,
+    shown: meta.show ? prev.shown + 1 : prev.shown,
   };
   return { ...next, decorations: drawnDecorations(next, doc) };
 }

@@ -4,7 +4,7 @@
 import type { EditorState, PluginView } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { trailingDebounce, type TrailingDebounce } from '../trailingDebounce';
-import { scrollParent } from '../viewAnchor';
+import { revealPosition, scrollParent } from '../viewAnchor';
 import { drawnWindowAround, searchNow, visibleRange } from './findCommands';
 import { findKey, findState, type DrawnWindow } from './findState';
 
@@ -37,6 +37,7 @@ export class FindView implements PluginView {
       return;
     }
     this.#listen();
+    if (find.shown !== before.shown && find.current >= 0) revealPosition(view, find.matches[find.current].from);
     if (!find.stale) return;
     if (find.stale === 'drawing') {
       // Drawing changes no text: the matches are found again from the cache, before the next frame.

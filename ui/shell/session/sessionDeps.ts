@@ -1,6 +1,7 @@
 // What the document session needs from its surroundings. The app's service
 // set-up hands in the page's host, editor controller and stores; tests hand
 // in their own.
+import type { DocumentPlace } from '../../editor/documentPlace';
 import type { MergeChoice, OutsideMerge } from '../../editor/outsideMerge';
 import type { NoticeSink } from '../Notices.svelte';
 
@@ -19,13 +20,20 @@ export interface SessionHost {
   listen<T>(event: string, handler: (payload: T) => void): Promise<() => void>;
   openPicker(options: PickerOptions): Promise<string | string[] | null>;
   savePicker(options: PickerOptions): Promise<string | null>;
-  /** Warning-style OK/cancel question; true for OK. */
-  confirm(message: string): Promise<boolean>;
+}
+
+/** What would take the open document's place. */
+export type Replacing = { kind: 'open'; path: string } | { kind: 'new' };
+
+/** Asks about unsaved edits before the document is replaced (the page's unsaved-edits dialog). */
+export interface SessionUnsavedGuard {
+  /** True when the document may go: the edits were saved, or the user gave them up. */
+  confirmReplace(next: Replacing): Promise<boolean>;
 }
 
 export interface SessionEditor {
   hasEditor(): boolean;
-  setMarkdown(text: string): void;
+  setMarkdown(text: string, place?: DocumentPlace): void;
   getMarkdown(): string;
   /** Pushes changes still waiting in the editor's delay, possibly calling session.setMarkdown. */
   flush(): void;
@@ -76,5 +84,6 @@ export interface SessionDeps {
   notices: NoticeSink;
   workspace: SessionWorkspace;
   git: SessionGit;
+  unsaved: SessionUnsavedGuard;
   diskTexts?: SessionDiskTexts;
 }

@@ -1,6 +1,7 @@
 // The page's stores wired together as the app's service set-up wires them,
 // over a fake host that keeps files in a map and records every call.
 import { afterEach, beforeEach, vi } from 'vitest';
+import type { CloseChoice } from '../CloseGuard.svelte';
 import { DocumentSession } from '../DocumentSession.svelte';
 import { GitStore, type GitStatus } from '../GitStore.svelte';
 import { Notices } from '../Notices.svelte';
@@ -56,7 +57,8 @@ export function makeWorld(
     open: null as string | null,
     save: null as string | null,
     folder: null as string | null,
-    confirm: true,
+    /** The answer to the unsaved-edits dialog when the document would be replaced. */
+    unsaved: 'discard' as CloseChoice,
     git: null as GitStatus | Error | string | null,
     writeGate: null as Promise<void> | null,
   };
@@ -85,10 +87,6 @@ export function makeWorld(
     savePicker: async (opts: { defaultPath?: string }) => {
       calls.push(`save-picker ${opts.defaultPath}`);
       return answers.save;
-    },
-    confirm: async (message: string) => {
-      calls.push(`confirm ${message}`);
-      return answers.confirm;
     },
   };
   const gitHost = {
@@ -174,6 +172,13 @@ export function makeWorld(
     notices,
     workspace,
     git,
+    unsaved: {
+      confirmReplace: async (next) => {
+        calls.push(`ask-unsaved ${next.kind === 'open' ? next.path : 'new'}`);
+        if (answers.unsaved === 'save') return (await session.save()) && !session.dirty;
+        return answers.unsaved === 'discard';
+      },
+    },
     diskTexts: {
       taken: (path, text) => void diskTexts.push(`taken ${path} ${JSON.stringify(text)}`),
       written: (path, text, previousPath) => void diskTexts.push(`written ${path} ${JSON.stringify(text)} from ${previousPath}`),
