@@ -2,7 +2,7 @@
 // bar's items, typing at the end of a paragraph, window shortcuts.
 import { mkdirSync, readFileSync, writeFileSync } from 'node:fs';
 import path from 'node:path';
-import { By, Key } from 'selenium-webdriver';
+import { By, Key, until } from 'selenium-webdriver';
 import { waitFor } from './harness.mjs';
 
 const APP_ID = 'top.brightfield.quirevale';
@@ -89,8 +89,11 @@ function xpathLiteral(text) {
 
 /** Clicks into the editor's paragraph that contains `marker`, moves to its end and types `keys`. */
 export async function typeAtEndOfParagraph(driver, marker, keys) {
-  const paragraph = await driver.findElement(
-    By.xpath(`//*[contains(@class, 'qv-prose')]//p[contains(., ${xpathLiteral(marker)})]`),
+  // The text may be known before its block is drawn (a busy machine draws later).
+  const paragraph = await driver.wait(
+    until.elementLocated(By.xpath(`//*[contains(@class, 'qv-prose')]//p[contains(., ${xpathLiteral(marker)})]`)),
+    30000,
+    `a drawn paragraph holding "${marker}"`,
   );
   await paragraph.click();
   await driver.actions().sendKeys(Key.END).perform();

@@ -10,6 +10,11 @@ export type DocumentPlace = 'top' | 'kept';
 /** Puts the cursor at the start of the document and scrolls its top into view. */
 export function showDocumentTop(view: EditorView): void {
   view.dispatch(view.state.tr.setSelection(Selection.atStart(view.state.doc)).setMeta('addToHistory', false));
+  // Without the focus the editor leaves the browser's selection where the
+  // last document had it, inside nodes now showing the new text; a focus
+  // followed at once by typing would put the keys there.
+  const browserSelection = view.dom.ownerDocument.getSelection();
+  if (!view.hasFocus() && browserSelection?.anchorNode && view.dom.contains(browserSelection.anchorNode)) browserSelection.removeAllRanges();
   const scroller = scrollParent(view.dom);
   if (scroller) scroller.scrollTop = 0;
   else window.scrollTo(0, 0);
