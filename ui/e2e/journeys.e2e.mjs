@@ -587,6 +587,7 @@ export function journeyCases() {
           // The sidebar's recent files replace the document too; Return is the default answer and saves.
           await driver.findElement(By.css(`[data-testid="recent-side-row"][data-path="${otherFile}"]`)).click();
           await waitForTestId(driver, 'close-dialog', (text) => text?.includes(`打开「${other}」之前要保存「${FILE_NAME}」吗？`));
+          await screenshot(driver, 'unsaved-dialog-opening-another');
           await driver.actions().sendKeys(Key.RETURN).perform();
           await waitForEditorText(driver, (text) => text.includes('Other file.'), 'the other file in the editor');
           await waitForNativeTitle(home, `other — ${PRODUCT}`);
