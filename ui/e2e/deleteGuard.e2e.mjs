@@ -1,17 +1,23 @@
 // The delete guard in the real window: deleting a table, a picture, a
-// diagram, a code block or a list item asks first; each answer does what it
-// says, a remembered answer is applied again for a short while, and undo
-// brings the structure back byte for byte.
+// diagram or a code block asks first, and Enter keeps it; each answer does
+// what it says, one question covers a change that takes several structures,
+// a remembered answer (when the user turns remembering on) is applied again
+// for a short while, and undo brings the structure back byte for byte. Editing
+// that removes no structure (moving into a code block, deleting the text of
+// list items, pasting a picture beside another) is never asked about.
 import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { By, Key } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
-import { pressCtrl, PROSE, QUIET_SETTINGS, waitForEditorText, waitForTestId } from './editorPage.mjs';
+import path from 'node:path';
+import { editorText, pressCtrl, PROSE, QUIET_SETTINGS, waitForEditorText, waitForTestId } from './editorPage.mjs';
 import { sleep, waitFor } from './harness.mjs';
+import { offerClipboardPng, writePng } from './pngFiles.mjs';
 
 const DIALOG = '[data-testid="delete-conflict-dialog"]';
 const REMEMBER_MS = 2000;
-const SETTINGS = { ...QUIET_SETTINGS, deleteIntent: { rememberWindowMs: REMEMBER_MS } };
+const SETTINGS = QUIET_SETTINGS;
+const REMEMBERING = { ...QUIET_SETTINGS, deleteIntent: { rememberLastChoice: true, rememberWindowMs: REMEMBER_MS } };
 
 const TABLE = '| Name | Count |\n| ---- | ----: |\n| one  |     1 |\n| two  |     2 |';
 const CODE = '```js\nconst a = 1;\nconst b = 2;\n```';
@@ -33,6 +39,10 @@ function dialogState(driver) {
       scene: dialog.querySelector('[data-testid="delete-conflict-scene"]').getAttribute('title'),
       choices: [...dialog.querySelectorAll('button[data-choice]')].map((b) => b.dataset.choice),
       focused: dialog.contains(document.activeElement),
+      focusedChoice: document.activeElement?.dataset.choice ?? null,
+      active: dialog.querySelector('button[aria-selected="true"]')?.dataset.choice ?? null,
+      remember: dialog.querySelector('[data-testid="delete-conflict-remember-switch"]').checked,
+      targets: [...document.querySelectorAll('${PROSE} .qv-delete-target')].map((t) => t.dataset.deleteTarget),
       target: document.querySelector('${PROSE} .qv-delete-target')?.dataset.deleteTarget ?? null,
     };`);
 }
@@ -87,6 +97,35 @@ async function backspaceBefore(driver, marker) {
   await driver.actions().sendKeys(Key.HOME, Key.ENTER, Key.ARROW_UP, Key.BACK_SPACE).perform();
 }
 
+/** Opens an empty line right after the paragraph holding `marker` and presses Delete in it. */
+async function deleteAfter(driver, marker) {
+  await clickInto(driver, marker);
+  await driver.actions().sendKeys(Key.END, Key.ENTER, Key.DELETE).perform();
+}
+
+/** How many of each structure the editor shows. */
+function structureCounts(driver) {
+  return driver.executeScript(`
+    const prose = document.querySelector('${PROSE}');
+    const count = (selector) => prose.querySelectorAll(selector).length;
+    return { tables: count('table'), pictures: count('[data-testid="image-block"]'), diagrams: count('[data-testid="mermaid-block"]'),
+      code: count('pre'), items: count('li') };`);
+}
+
+/** Waits until what the editor shows passes `check`; a question opening instead fails the wait. */
+async function waitWithoutQuestion(driver, check, what) {
+  let seen = null;
+  try {
+    seen = await waitFor(async () => {
+      seen = { asked: (await dialogState(driver))?.scene ?? null, counts: await structureCounts(driver), text: await editorText(driver) };
+      return seen.asked || check(seen.counts, seen.text) ? seen : null;
+    }, { what });
+  } catch {
+    throw new Error(`${what}: last seen ${JSON.stringify(seen)}`);
+  }
+  assert.equal(seen.asked, null, `${what}: a question was asked`);
+}
+
 async function focusInEditor(driver) {
   return driver.executeScript(`return !!document.activeElement?.closest('${PROSE}')`);
 }
@@ -138,38 +177,29 @@ export function deleteGuardCases() {
         });
       },
 
-      async 'a picture, a diagram, a code block and a list item each ask with their choices; Escape cancels and leaves the text'() {
-        const text = doc('Intro.', PICTURE, 'After picture.', DIAGRAM, 'After diagram.', CODE, 'After code.', LIST, 'The end.');
+      async 'a picture, a diagram and a code block each ask with their choices, starting on "取消"; Escape and Enter keep them'() {
+        const text = doc('Intro.', PICTURE, 'After picture.', DIAGRAM, 'After diagram.', CODE, 'After code.', 'The end.');
         await withGuard(text, async ({ driver }) => {
           const expected = [
-            ['After picture.', 'image-backspace', ['delete-entire', 'merge-as-text', 'cancel'], 'image'],
-            ['After diagram.', 'diagram-backspace', ['delete-entire', 'merge-as-text', 'cancel'], 'mermaid'],
-            ['After code.', 'code-block-backspace', ['delete-entire', 'delete-last-line', 'merge-as-text', 'cancel'], 'codeBlock'],
+            [backspaceBefore, 'After picture.', 'image-backspace', ['delete-entire', 'merge-as-text', 'cancel'], 'image', Key.ESCAPE],
+            [backspaceBefore, 'After diagram.', 'diagram-backspace', ['delete-entire', 'merge-as-text', 'cancel'], 'mermaid', Key.ENTER],
+            [deleteAfter, 'After diagram.', 'code-block-backspace', ['delete-entire', 'delete-last-line', 'merge-as-text', 'cancel'], 'codeBlock', Key.ENTER],
           ];
-          for (const [marker, scene, choices, target] of expected) {
-            await backspaceBefore(driver, marker);
+          for (const [act, marker, scene, choices, target, key] of expected) {
+            await act(driver, marker);
             const shown = await waitForDialog(driver, scene);
             assert.deepEqual(shown.choices, choices, scene);
+            assert.deepEqual([shown.active, shown.focusedChoice], ['cancel', 'cancel'], `${scene} starts on the answer that keeps everything`);
             await waitForTarget(driver, target);
-            await driver.actions().sendKeys(Key.ESCAPE).perform();
+            await driver.actions().sendKeys(key).perform();
             await waitForNoDialog(driver);
             assert.ok(await focusInEditor(driver), `the editor has the focus again after ${scene}`);
           }
-          // A selection from the first item into the third swallows the second.
-          await clickInto(driver, 'first item');
-          await driver.actions().sendKeys(Key.HOME).keyDown(Key.SHIFT).sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN).keyUp(Key.SHIFT).sendKeys(Key.BACK_SPACE).perform();
-          const shown = await waitForDialog(driver, 'list-backspace');
-          assert.deepEqual(shown.choices, ['delete-entire', 'lift-item', 'join-with-previous', 'cancel']);
-          await choose(driver, 'cancel');
-          const kept = await driver.executeScript(`
-            const prose = document.querySelector('${PROSE}');
-            return [prose.querySelectorAll('[data-testid="image-block"]').length, prose.querySelectorAll('[data-testid="mermaid-block"]').length,
-              prose.querySelectorAll('pre').length, prose.querySelectorAll('li').length];`);
-          assert.deepEqual(kept, [1, 1, 1, 3], 'every structure is still there');
+          assert.deepEqual(await structureCounts(driver), { tables: 0, pictures: 1, diagrams: 1, code: 1, items: 0 }, 'every structure is still there');
         });
       },
 
-      async 'the answers to a picture, a diagram, a code block and a list item, chosen by click and by keys; undo restores the file'() {
+      async 'the answers to a picture, a diagram and a code block, chosen by click and by keys; undo restores the file'() {
         const text = doc('Intro.', PICTURE, 'After picture.', DIAGRAM, 'After diagram.', CODE, 'After code.', LIST, 'The end.');
         await withGuard(text, async ({ driver, file, original }) => {
           await backspaceBefore(driver, 'After picture.');
@@ -179,10 +209,10 @@ export function deleteGuardCases() {
           assert.equal(saved, doc('Intro.', 'After picture.', DIAGRAM, 'After diagram.', CODE, 'After code.', LIST, 'The end.'));
           await undoRestoresFile(driver, file, original);
 
-          await backspaceBefore(driver, 'After code.');
+          await deleteAfter(driver, 'After diagram.');
           await waitForDialog(driver, 'code-block-backspace');
-          // The second answer, by the arrow key and Enter.
-          await driver.actions().sendKeys(Key.ARROW_DOWN, Key.ENTER).perform();
+          // The second answer, by the arrow keys (up from "取消") and Enter.
+          await driver.actions().sendKeys(Key.ARROW_UP, Key.ARROW_UP, Key.ENTER).perform();
           await waitForNoDialog(driver);
           saved = await save(driver, file);
           assert.equal(saved, doc('Intro.', PICTURE, 'After picture.', DIAGRAM, 'After diagram.', '```js\nconst a = 1;\n```', 'After code.', LIST, 'The end.'));
@@ -196,15 +226,88 @@ export function deleteGuardCases() {
           await waitForTestId(driver, 'delete-conflict-notice', (t) => t?.includes('已按文本合并并保留 Markdown 源码'));
           await waitForEditorText(driver, '```mermaid', 'the diagram as its fenced text');
           await undoRestoresFile(driver, file, original);
+        });
+      },
 
-          // From the end of the first item into the middle of the third: the second is swallowed whole.
+      async 'Backspace at the start of the line after a code block moves into the code, and a selection across list items deletes their text, without asking'() {
+        const text = doc('Intro.', CODE, 'After code.', LIST, 'The end.');
+        await withGuard(text, async ({ driver, file }) => {
+          // The empty line after the block goes and the cursor is at the end of the code.
+          await backspaceBefore(driver, 'After code.');
+          await driver.actions().sendKeys('Z').perform();
+          await waitWithoutQuestion(driver, (_counts, shown) => shown.includes('const b = 2;Z'), 'the letter typed at the end of the code');
+          // The line after the block joins its last line, as it would join a paragraph.
+          await clickInto(driver, 'After code.');
+          await driver.actions().sendKeys(Key.HOME, Key.BACK_SPACE).perform();
+          await waitWithoutQuestion(driver, (counts, shown) => counts.code === 1 && shown.includes('const b = 2;ZAfter code.'), 'the line joined to the code');
+
+          // From the end of the first item into the third: the text goes, the second item with it.
           await clickInto(driver, 'first item');
           await driver.actions().sendKeys(Key.END).keyDown(Key.SHIFT).sendKeys(Key.ARROW_DOWN, Key.ARROW_DOWN, Key.ARROW_LEFT, Key.ARROW_LEFT).keyUp(Key.SHIFT).sendKeys(Key.BACK_SPACE).perform();
-          await waitForDialog(driver, 'list-backspace');
-          await choose(driver, 'delete-entire');
-          saved = await save(driver, file);
-          assert.equal(saved, doc('Intro.', PICTURE, 'After picture.', DIAGRAM, 'After diagram.', CODE, 'After code.', '- first item\n- third item', 'The end.'));
+          await waitWithoutQuestion(driver, (counts, shown) => counts.items === 1 && !shown.includes('second item'), 'the text of the items deleted');
+          const saved = await save(driver, file);
+          assert.match(saved, /^Intro\.\n\n```js\nconst a = 1;\nconst b = 2;ZAfter code\.\n```\n\n- first item\S*\n\nThe end\.\n$/);
+        });
+      },
+
+      async 'select all and Delete, or typing over it, asks once about every structure, then deletes all or nothing'() {
+        const text = doc('Intro.', TABLE, PICTURE, 'Middle.', DIAGRAM, CODE, 'The end.');
+        await withGuard(text, async ({ driver, file, original }) => {
+          const everything = { tables: 1, pictures: 1, diagrams: 1, code: 1, items: 0 };
+          await clickInto(driver, 'Middle.');
+          await pressCtrl(driver, 'a');
+          await driver.actions().sendKeys(Key.DELETE).perform();
+          const shown = await waitForDialog(driver, 'several-structures');
+          assert.equal(shown.subtitle, '即将删除：表格、图片、Mermaid 图表、代码块 多个结构的删除');
+          assert.deepEqual(shown.choices, ['delete-all', 'cancel']);
+          assert.deepEqual([shown.active, shown.focusedChoice], ['cancel', 'cancel']);
+          await waitFor(async () => ((await dialogState(driver))?.targets.length === 4 ? true : null), { what: 'every structure highlighted' });
+          await driver.actions().sendKeys(Key.ENTER).perform();
+          await waitForNoDialog(driver);
+          assert.deepEqual(await structureCounts(driver), everything, 'nothing deleted');
+
+          await clickInto(driver, 'Middle.');
+          await pressCtrl(driver, 'a');
+          await driver.actions().sendKeys('x').perform();
+          await waitForDialog(driver, 'several-structures');
+          assert.deepEqual(await structureCounts(driver), everything, 'nothing deleted while asking');
+          await choose(driver, 'delete-all');
+          await waitForEditorText(driver, (shown) => shown === 'x', 'only the typed letter');
+          assert.deepEqual(await structureCounts(driver), { tables: 0, pictures: 0, diagrams: 0, code: 0, items: 0 });
+          assert.equal(await save(driver, file), 'x\n');
           await undoRestoresFile(driver, file, original);
+        });
+      },
+
+      async 'a picture pasted on the empty line above a picture is added without a question'() {
+        const text = doc('Intro.', PICTURE, 'The end.');
+        await withGuard(text, async ({ driver, home }) => {
+          const stopOffering = offerClipboardPng(writePng(path.join(home.root, 'clip.png'), 24, 16, 'orchid'));
+          try {
+            await sleep(300);
+            await clickInto(driver, 'Intro.');
+            await driver.actions().sendKeys(Key.END, Key.ENTER).perform();
+            await pressCtrl(driver, 'v');
+            await waitWithoutQuestion(driver, (counts) => counts.pictures === 2, 'the pasted picture above the other');
+          } finally {
+            stopOffering();
+          }
+        });
+      },
+
+      async 'remembering is off by default: the switch is off and the next deletion asks again'() {
+        const text = doc('Intro.', TABLE, 'After one.', TABLE, 'The end.');
+        await withGuard(text, async ({ driver }) => {
+          await backspaceBefore(driver, 'After one.');
+          const shown = await waitForDialog(driver, 'table-backspace');
+          assert.equal(shown.remember, false);
+          assert.deepEqual(await driver.findElements(By.css('[data-testid="delete-conflict-remember"]')), []);
+          await choose(driver, 'delete-entire');
+          assert.equal((await structureCounts(driver)).tables, 1);
+          await backspaceBefore(driver, 'The end.');
+          await waitForDialog(driver, 'table-backspace');
+          await choose(driver, 'cancel');
+          assert.equal((await structureCounts(driver)).tables, 1);
         });
       },
 
@@ -268,7 +371,7 @@ export function deleteGuardCases() {
         });
       },
 
-      async 'a remembered answer deletes the next table without asking within its time, and asks again after it'() {
+      async 'with remembering on, a remembered answer deletes the next table without asking within its time, and asks again after it'() {
         const text = doc('Intro.', TABLE, 'After one.', TABLE, 'After two.', TABLE, 'The end.');
         await withGuard(text, async ({ driver }) => {
           const tables = () => driver.executeScript(`return document.querySelectorAll('${PROSE} table').length`);
@@ -288,7 +391,7 @@ export function deleteGuardCases() {
           assert.equal(await tables(), 1);
           await choose(driver, 'cancel');
           assert.equal(await tables(), 1);
-        });
+        }, REMEMBERING);
       },
     },
   };

@@ -3,33 +3,19 @@
 // text; the toolbar's picker, a pasted clipboard picture and the width
 // handle; the full-window viewer.
 import assert from 'node:assert/strict';
-import { spawn, spawnSync } from 'node:child_process';
+import { spawnSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
 import { createServer } from 'node:http';
-import { existsSync, mkdirSync, readFileSync, readdirSync } from 'node:fs';
+import { existsSync, readFileSync, readdirSync } from 'node:fs';
 import path from 'node:path';
 import { By, Key, Origin } from 'selenium-webdriver';
 import { withDocument } from './documentWindow.mjs';
 import { pressCtrl, PROSE, QUIET_SETTINGS, waitForEditorText, waitForTestId, writeSettings } from './editorPage.mjs';
 import { isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
 import { answerFileChooser, waitForWindow } from './nativeWindows.mjs';
+import { offerClipboardPng, writePng } from './pngFiles.mjs';
 
 const LAST = 'After the pictures.';
-
-/** A PNG of `width` × `height` written by ImageMagick. */
-function writePng(file, width, height, colour = 'tomato') {
-  mkdirSync(path.dirname(file), { recursive: true });
-  const run = spawnSync('convert', ['-size', `${width}x${height}`, `xc:${colour}`, `png:${file}`], { encoding: 'utf8' });
-  if (run.status !== 0) throw new Error(`convert failed: ${run.stderr}`);
-  return file;
-}
-
-/** Puts `file` on the clipboard as a PNG, as a program that copied a picture would; answers the stop. */
-function offerClipboardPng(file) {
-  // xclip keeps serving the selection until it is ended or another program takes it.
-  const xclip = spawn('xclip', ['-selection', 'clipboard', '-t', 'image/png', '-i', file], { stdio: 'ignore' });
-  return () => xclip.kill();
-}
 
 /** Every picture block as shown: its stored source, whether it loaded, its face. */
 function blocks(driver) {

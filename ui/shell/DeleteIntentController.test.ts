@@ -13,6 +13,7 @@ afterEach(() => {
 });
 
 const TABLE = '| a |\n| - |\n| 1 |';
+const REMEMBERING = { rememberLastChoice: true };
 
 function world(markdown: string, settings: Partial<DeleteIntentSettings> = {}) {
   let now = 1000;
@@ -78,7 +79,7 @@ describe('DeleteIntentController', () => {
   });
 
   test('a remembered answer is applied without asking within the window, and asked again after it', () => {
-    const w = world(`${TABLE}\n\n${TABLE}\n\n${TABLE}\n`);
+    const w = world(`${TABLE}\n\n${TABLE}\n\n${TABLE}\n`, REMEMBERING);
     backspaceAfterTable(w);
     w.intent.resolve('delete-entire');
     expect(tableCount(w.editor)).toBe(2);
@@ -98,7 +99,7 @@ describe('DeleteIntentController', () => {
   });
 
   test.each([
-    ['cancel is never remembered', {}, 'cancel'],
+    ['cancel is never remembered', REMEMBERING, 'cancel'],
     ['nothing is remembered with the switch off', { rememberLastChoice: false }, 'delete-entire'],
   ] as const)('%s', (_name, settings, choice) => {
     const w = world(`${TABLE}\n\n${TABLE}\n`, settings);
@@ -109,7 +110,7 @@ describe('DeleteIntentController', () => {
   });
 
   test('a remembered answer waits while a question is open', () => {
-    const w = world(`${TABLE}\n\n${TABLE}\n\n- a\n- b\n- c\n`);
+    const w = world(`${TABLE}\n\n${TABLE}\n\n- a\n- b\n- c\n`, REMEMBERING);
     backspaceAfterTable(w);
     w.intent.resolve('delete-entire');
     backspaceAfterTable(w);
@@ -155,7 +156,8 @@ describe('DeleteIntentController', () => {
 
   test('the remember switch writes the setting', async () => {
     const w = world(`${TABLE}\n`);
-    await w.intent.setRememberLastChoice(false);
     expect(w.store.value.deleteIntent.rememberLastChoice).toBe(false);
+    await w.intent.setRememberLastChoice(true);
+    expect(w.store.value.deleteIntent.rememberLastChoice).toBe(true);
   });
 });

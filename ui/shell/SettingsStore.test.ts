@@ -95,6 +95,7 @@ describe('loading repairs whatever the file holds', () => {
       r.render.timeoutMs = 1000;
     }],
     ['a non-finite number', { deleteIntent: { rememberWindowMs: null } }, () => {}],
+    ['remembering the last answer, as chosen before it was off by default', { deleteIntent: { rememberLastChoice: true } }, (r) => (r.deleteIntent.rememberLastChoice = true)],
     ['a collapsed sidebar of a dragged width', { sidebar: { visible: false, width: 300.4 } }, (r) => {
       r.sidebar.visible = false;
       r.sidebar.width = 300;

@@ -58,7 +58,8 @@ const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   deleteIntent: {
     structures: ['table', 'image', 'mermaid', 'listItem', 'codeBlock'],
     mode: 'always',
-    rememberLastChoice: true,
+    // Answering without asking is something a user turns on knowingly, never a default.
+    rememberLastChoice: false,
     rememberWindowMs: 3000,
   },
   export: { lastDirectory: null },

@@ -5,6 +5,7 @@ import { undo } from '@tiptap/pm/history';
 import { buildAction } from './buildAction';
 import type { DeleteConflict } from './deleteConflict';
 import { cursorInEmptyParagraph, guardedEditor, nodeRange, press, type GuardedEditor } from '../testing/guardKit';
+import { typeText } from '../testing/editorKit';
 
 const made: Editor[] = [];
 afterEach(() => {
@@ -37,6 +38,14 @@ const removing =
     g.editor.view.dispatch(g.editor.state.tr.delete(range.from, range.to));
   };
 
+/** Select all, then `act`: the change takes every structure at once. */
+const overEverything =
+  (act: (g: GuardedEditor) => void): Trigger =>
+  (g) => {
+    g.editor.commands.selectAll();
+    act(g);
+  };
+
 function countEmpty(g: GuardedEditor): number {
   let count = 0;
   g.editor.state.doc.descendants((node) => {
@@ -59,14 +68,16 @@ describe('the answers', () => {
     ['delete-empty-line keeps the table', `${TABLE}\n`, backspaceAfterEnd, 'delete-empty-line', `${TABLE}\n`],
     ['delete-entire on the only block leaves an empty paragraph', `${TABLE}\n`, removing('table'), 'delete-entire', ''],
     ['delete-entire on a quote\'s only code block takes the quote', 'a\n\n> ```\n> x\n> ```\n\nb\n', removing('codeBlock'), 'delete-entire', 'a\n\nb\n'],
-    ['delete-last-line removes the last line and its break', 'a\n\n```\nx\ny\n```\n', backspaceAfterEnd, 'delete-last-line', 'a\n\n```\nx\n```\n'],
-    ['delete-last-line on a final empty line removes only the line feed', '```\nx\n\n```\n', backspaceAfterEnd, 'delete-last-line', '```\nx\n```\n'],
-    ['delete-last-line on one line empties the block', '```\nx\n```\n', backspaceAfterEnd, 'delete-last-line', '```\n```\n'],
+    ['delete-last-line removes the last line and its break', '```\nx\ny\n```\n\na\n', deleteBeforeStart, 'delete-last-line', '```\nx\n```\n\na\n'],
+    ['delete-last-line on a final empty line removes only the line feed', '```\nx\n\n```\n', deleteBeforeStart, 'delete-last-line', '```\nx\n```\n'],
+    ['delete-last-line on one line empties the block', '```\nx\n```\n', deleteBeforeStart, 'delete-last-line', '```\n```\n'],
     ['lift-item on the middle item puts it after the list', '- one\n- two\n- three\n', removing('listItem', 1), 'lift-item', '- one\n- three\n\ntwo\n'],
     ['lift-item on an only item replaces the list', 'a\n\n- one\n\nb\n', removing('listItem'), 'lift-item', 'a\n\none\n\nb\n'],
     ['join-with-previous appends the item to the one before', '- one\n- two\n', removing('listItem', 1), 'join-with-previous', '- one\n\n  two\n'],
     ['delete-entire on a list\'s only item takes the list', 'a\n\n- one\n\nb\n', removing('listItem'), 'delete-entire', 'a\n\nb\n'],
     ['delete-entire on a picture', 'a\n\n![cat](cat.png)\n\nb\n', removing('image'), 'delete-entire', 'a\n\nb\n'],
+    ['delete-all after select all and Delete takes everything', `a\n\n${TABLE}\n\n![cat](cat.png)\n\nb\n`, overEverything((g) => press(g.editor, 'Delete')), 'delete-all', ''],
+    ['delete-all after typing over select all leaves what was typed', `a\n\n${TABLE}\n\n![cat](cat.png)\n`, overEverything((g) => typeText(g.editor, 'x')), 'delete-all', 'x\n'],
   ] as const)('%s; undo restores the file exactly', (_name, markdown, trigger, choice, expected) => {
     const g = guardedEditor(markdown, made);
     const conflict = conflictOf(g, trigger);
@@ -119,10 +130,13 @@ describe('the answers', () => {
     expect(buildAction(conflict, choice, g.editor.state)).toBeNull();
   });
 
-  test('an answer to a question whose structure has moved meanwhile changes nothing', () => {
-    const g = guardedEditor(`${TABLE}\n\nb\n`, made);
-    const conflict = conflictOf(g, removing('table'));
+  test.each([
+    ['delete-all once the document has moved on', overEverything((g) => press(g.editor, 'Delete')), 'delete-all'],
+    ['an answer to a question whose structure has moved meanwhile', removing('table'), 'delete-entire'],
+  ] as const)('%s changes nothing', (_name, trigger, choice) => {
+    const g = guardedEditor(`${TABLE}\n\nb\n\n![cat](cat.png)\n`, made);
+    const conflict = conflictOf(g, trigger);
     g.editor.commands.insertContentAt(0, { type: 'paragraph', content: [{ type: 'text', text: 'new' }] });
-    expect(buildAction(conflict, 'delete-entire', g.editor.state)).toBeNull();
+    expect(buildAction(conflict, choice, g.editor.state)).toBeNull();
   });
 });

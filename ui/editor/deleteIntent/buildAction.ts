@@ -9,11 +9,13 @@ import { deleteEdgeRow, deleteEmptyLine, deleteLastLine } from './edgeActions';
 import { joinWithPrevious, liftItem } from './listActions';
 import { mergeAsText } from './mergeAsText';
 import { repairContent } from './repairContent';
+import { replayChange } from './replayChange';
 
 type Action = (tr: Transaction, conflict: DeleteConflict, target: HighlightRange) => boolean;
 
 const ACTIONS: Partial<Record<ChoiceId, Action>> = {
   'delete-entire': deleteEntire,
+  'delete-all': (tr, conflict) => replayChange(tr, conflict.change),
   'delete-edge-row': deleteEdgeRow,
   'delete-last-line': (tr, _conflict, target) => deleteLastLine(tr, target),
   'delete-empty-line': (tr, _conflict, target) => deleteEmptyLine(tr, target),

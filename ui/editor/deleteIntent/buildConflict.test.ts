@@ -30,7 +30,8 @@ describe('the question for a list of hits', () => {
     ['a task item', [hit('taskItem')], null, 'list-backspace'],
     ['a code block', [hit('codeBlock')], null, 'code-block-backspace'],
     ['a block quote', [hit('blockquote')], null, 'generic-structural'],
-    ['a rule and a table: the table first', [hit('horizontalRule', 0, 1), hit('table', 5, 9)], 'backspace', 'table-backspace'],
+    ['a table in a block quote: the table first', [hit('blockquote', 0, 12), hit('table', 3, 9)], 'backspace', 'table-backspace'],
+    ['a rule and a table apart: both at once', [hit('horizontalRule', 0, 1), hit('table', 5, 9)], 'backspace', 'several-structures'],
   ] as const)('%s', (_name, hits, key, scene) => {
     expect(buildConflict(hits, key, { from: 1, to: 1 }, doc).scene).toBe(scene);
   });

@@ -1,12 +1,18 @@
 // From the hits of a refused change to the question the dialog asks.
 import type { Node as PMNode } from '@tiptap/pm/model';
 import type { Selection } from '@tiptap/pm/state';
-import type { DeleteConflict, DeleteDirection, DeleteHit, HighlightRange, SceneId } from './deleteConflict';
+import type { DeleteConflict, DeleteDirection, DeleteHit, HighlightRange, RefusedChange, SceneId } from './deleteConflict';
 import { hitPriority } from './guardedTypes';
 import { SCENE_CHOICES } from './scenes';
 
-export function sortHits(hits: readonly DeleteHit[]): DeleteHit[] {
+export function sortHits<T extends DeleteHit>(hits: readonly T[]): T[] {
   return [...hits].sort((a, b) => hitPriority(a.nodeType) - hitPriority(b.nodeType) || a.from - b.from);
+}
+
+/** The hits that lie inside no other hit: the structures as the user sees them. */
+export function outermostHits<T extends DeleteHit>(hits: readonly T[]): T[] {
+  const inside = (hit: T, other: T) => other.from <= hit.from && hit.to <= other.to && other.to - other.from > hit.to - hit.from;
+  return hits.filter((hit) => !hits.some((other) => inside(hit, other)));
 }
 
 function directionOf(primary: DeleteHit, key: DeleteDirection | null, selection: Pick<Selection, 'from' | 'to'>): DeleteDirection {
@@ -62,14 +68,32 @@ function edgeHighlight(scene: SceneId, primary: DeleteHit, doc: PMNode): Highlig
   return null;
 }
 
+const plainRange = ({ nodeType, from, to }: DeleteHit) => ({ nodeType, from, to });
+
+// One change that takes several structures at once (select all, then Delete)
+// is asked about once and then made whole or not at all: answering for the
+// first structure alone would delete one, perhaps far off screen, and keep the rest.
+function severalStructures(sorted: readonly DeleteHit[], structures: readonly DeleteHit[], change?: RefusedChange): DeleteConflict {
+  return {
+    scene: 'several-structures',
+    ranges: sorted.map(plainRange),
+    candidates: SCENE_CHOICES['several-structures'].map((choice) => ({ ...choice })),
+    highlight: [...structures].sort((a, b) => a.from - b.from).map(({ from, to }) => ({ from, to })),
+    change,
+  };
+}
+
 /** The conflict for `hits` (at least one) in `doc`, the document the refused change started from. */
 export function buildConflict(
   hits: readonly DeleteHit[],
   key: DeleteDirection | null,
   selection: Pick<Selection, 'from' | 'to'>,
   doc: PMNode,
+  change?: RefusedChange,
 ): DeleteConflict {
   const sorted = sortHits(hits);
+  const structures = outermostHits(sorted);
+  if (structures.length > 1) return severalStructures(sorted, structures, change);
   const primary = sorted[0];
   const scene = sceneFor(primary.nodeType, directionOf(primary, key, selection));
   const highlight: HighlightRange[] = [{ from: primary.from, to: primary.to }];
@@ -77,8 +101,9 @@ export function buildConflict(
   if (edge) highlight.push(edge);
   return {
     scene,
-    ranges: sorted.map(({ nodeType, from, to }) => ({ nodeType, from, to })),
+    ranges: sorted.map(plainRange),
     candidates: SCENE_CHOICES[scene].map((choice) => ({ ...choice })),
     highlight,
+    change,
   };
 }

@@ -1,5 +1,7 @@
 // What the guard hands the page when it refuses a change: the situation
 // (scene), the structures hit, the answers that fit, and what to highlight.
+import type { Node as PMNode } from '@tiptap/pm/model';
+import type { Step } from '@tiptap/pm/transform';
 
 export type DeleteDirection = 'backspace' | 'delete';
 
@@ -19,10 +21,12 @@ export type SceneId =
   | 'code-block-backspace'
   | 'image-backspace'
   | 'diagram-backspace'
-  | 'generic-structural';
+  | 'generic-structural'
+  | 'several-structures';
 
 export type ChoiceId =
   | 'delete-entire'
+  | 'delete-all'
   | 'delete-edge-row'
   | 'delete-last-line'
   | 'delete-empty-line'
@@ -49,6 +53,15 @@ export interface DeleteConflict {
   candidates: DeleteChoice[];
   /** The primary hit, then the edge part the edge answers would remove. */
   highlight: HighlightRange[];
+  /** The refused change itself, for the answer that lets it happen after all. */
+  change?: RefusedChange;
+}
+
+/** A refused change as it can be made again: its steps, the document they start from, the selection they leave. */
+export interface RefusedChange {
+  before: PMNode;
+  steps: readonly Step[];
+  selection: unknown;
 }
 
 /** The `deleteIntent` settings group as the guard reads it. */

@@ -22,11 +22,14 @@ function usable(doc: PMNode, range: HighlightRange): boolean {
 export function highlightDecorations(doc: PMNode, conflict: DeleteConflict | null): DecorationSet {
   if (!conflict) return DecorationSet.empty;
   const decorations: Decoration[] = [];
+  // When one change takes several structures, every one of them is what goes.
+  const allTargets = conflict.scene === 'several-structures';
   conflict.highlight.forEach((range, index) => {
     if (!usable(doc, range)) return;
     const node = singleNodeAt(doc, range);
-    if (index === 0) {
-      const attrs = { class: TARGET_CLASS, 'data-delete-target': conflict.ranges[0]?.nodeType ?? '' };
+    if (index === 0 || (allTargets && node)) {
+      const nodeType = allTargets ? node?.type.name : conflict.ranges[0]?.nodeType;
+      const attrs = { class: TARGET_CLASS, 'data-delete-target': nodeType ?? '' };
       decorations.push(node ? Decoration.node(range.from, range.to, attrs) : Decoration.inline(range.from, range.to, { class: TARGET_CLASS }));
     } else if (node) {
       decorations.push(Decoration.node(range.from, range.to, { class: EDGE_CLASS }));

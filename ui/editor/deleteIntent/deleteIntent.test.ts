@@ -2,7 +2,9 @@
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import type { Editor } from '@tiptap/core';
 import { redo, undo } from '@tiptap/pm/history';
-import { cursorInEmptyParagraph, guardedEditor, nodeRange, press, selectNode, selectRange } from '../testing/guardKit';
+import { cursorInEmptyParagraph, guardedEditor, nodeRange, press, selectNode, selectRange, type GuardedEditor } from '../testing/guardKit';
+import { insertImages } from '../imageInsertion';
+import { conflictSubject } from './conflictSubject';
 import { typeText } from '../testing/editorKit';
 import { markInternal } from '../internalChange';
 import { TextSelection, type Transaction } from '@tiptap/pm/state';
@@ -37,7 +39,7 @@ describe('which deletions are asked about', () => {
 
   test('Delete in the empty paragraph before a table asks table-delete, highlighting its first row', () => {
     const g = guardedEditor(`${TABLE}\n`, made);
-    g.editor.commands.setContent({ type: 'doc', content: [{ type: 'paragraph' }, g.editor.state.doc.firstChild!.toJSON()] });
+    g.editor.commands.insertContentAt(0, { type: 'paragraph' });
     cursorInEmptyParagraph(g.editor);
     press(g.editor, 'Delete');
     expect(g.presented.map((c) => c.scene)).toEqual(['table-delete']);
@@ -45,11 +47,11 @@ describe('which deletions are asked about', () => {
     expect(g.presented[0].candidates[1].label).toBe('删除第一行');
   });
 
-  test('Backspace below a code block ending in an empty line highlights that final line feed', () => {
+  test('Delete above a code block ending in an empty line highlights that final line feed', () => {
     const g = guardedEditor('```\nx\n\n```\n', made);
-    g.editor.commands.insertContentAt(g.editor.state.doc.content.size, { type: 'paragraph' });
+    g.editor.commands.insertContentAt(0, { type: 'paragraph' });
     cursorInEmptyParagraph(g.editor);
-    press(g.editor, 'Backspace');
+    press(g.editor, 'Delete');
     const code = nodeRange(g.editor, 'codeBlock');
     expect(g.presented.map((c) => c.scene)).toEqual(['code-block-backspace']);
     expect(g.presented[0].highlight).toEqual([code, { from: code.from + 2, to: code.from + 3 }]);
@@ -90,20 +92,65 @@ describe('which deletions are asked about', () => {
     expect(g.editor.state.doc.eq(before)).toBe(true);
   });
 
-  test('select-all and Backspace over a diagram and a table asks about the table first', () => {
-    const g = guardedEditor('```mermaid\ngraph TD; A-->B\n```\n\ntext\n\n' + TABLE + '\n\nend\n', made);
+  test.each([
+    ['Backspace', (g: GuardedEditor) => press(g.editor, 'Backspace')],
+    ['typing', (g: GuardedEditor) => typeText(g.editor, 'x')],
+  ])('select all and %s over a diagram, a table and two pictures asks once, about all of them', (_name, act) => {
+    const g = guardedEditor('```mermaid\ngraph TD; A-->B\n```\n\n![a](a.png)\n\ntext\n\n' + TABLE + '\n\n![b](b.png)\n\nend\n', made);
+    const before = g.editor.state.doc;
     g.editor.commands.selectAll();
-    press(g.editor, 'Backspace');
-    expect(g.presented.map((c) => c.scene)).toEqual(['table-backspace']);
-    expect(g.presented[0].ranges.map((r) => r.nodeType)).toEqual(['table', 'mermaid']);
+    act(g);
+    expect(g.editor.state.doc.eq(before)).toBe(true);
+    expect(g.presented.map((c) => c.scene)).toEqual(['several-structures']);
+    const [conflict] = g.presented;
+    expect(conflict.ranges.map((r) => r.nodeType)).toEqual(['table', 'image', 'image', 'mermaid']);
+    expect(conflict.candidates.map((c) => c.id)).toEqual(['delete-all', 'cancel']);
+    expect(conflictSubject(conflict)).toBe('表格、图片 ×2、Mermaid 图表');
+    expect(conflict.highlight).toHaveLength(4);
   });
 
-  test('a selection that swallows a list item asks list-backspace', () => {
-    const g = guardedEditor('- one\n- two\n- three\n', made);
-    selectRange(g.editor, nodeRange(g.editor, 'listItem', 0).from + 3, nodeRange(g.editor, 'listItem', 2).from + 3);
+  test.each([
+    ['the empty line after a code block', true, '```js\nconst a = 1;\n```\n\nnext\n'],
+    ['the line after a code block', false, '```js\nconst a = 1;next\n```\n'],
+  ])('Backspace at the start of %s moves into the code without asking', (_name, emptyLine, expected) => {
+    const g = guardedEditor('```js\nconst a = 1;\n```\n\nnext\n', made);
+    if (emptyLine) g.editor.commands.insertContentAt(nodeRange(g.editor, 'codeBlock').to, { type: 'paragraph' });
+    const line = nodeRange(g.editor, 'paragraph', 0);
+    selectRange(g.editor, line.from + 1, line.from + 1);
     press(g.editor, 'Backspace');
-    expect(g.presented.map((c) => c.scene)).toEqual(['list-backspace']);
-    expect(g.presented[0].ranges[0]).toEqual({ nodeType: 'listItem', ...nodeRange(g.editor, 'listItem', 1) });
+    expect(g.presented).toEqual([]);
+    expect(g.controller.getMarkdown()).toBe(expected);
+    const { $from } = g.editor.state.selection;
+    expect([$from.parent.type.name, $from.parent.textBetween(0, $from.parentOffset)]).toEqual(['codeBlock', 'const a = 1;']);
+  });
+
+  test('Delete at the end of the line above a code block, which would pull its code into the line, asks', () => {
+    const g = guardedEditor('above\n\n```js\nconst a = 1;\n```\n', made);
+    const line = nodeRange(g.editor, 'paragraph', 0);
+    selectRange(g.editor, line.to - 1, line.to - 1);
+    press(g.editor, 'Delete');
+    expect(g.presented.map((c) => c.scene)).toEqual(['code-block-backspace']);
+  });
+
+  test.each([
+    ['from the middle of the first item into the third', '- one\n- two\n- three\n', 0, 2, '- onree\n'],
+    ['from the line above into the second item', 'above\n\n- one\n- two\n', -1, 1, 'abo\n'],
+  ])('a selection across the text of list items, %s, deletes that text without asking', (_name, markdown, fromItem, toItem, expected) => {
+    const g = guardedEditor(markdown, made);
+    const from = fromItem < 0 ? nodeRange(g.editor, 'paragraph', 0).from + 3 : nodeRange(g.editor, 'listItem', fromItem).from + 4;
+    selectRange(g.editor, from, nodeRange(g.editor, 'listItem', toItem).from + 4);
+    press(g.editor, 'Backspace');
+    expect(g.presented).toEqual([]);
+    expect(g.controller.getMarkdown()).toBe(expected);
+  });
+
+  test('a picture put on the empty line above a picture passes', () => {
+    const g = guardedEditor('above\n\n![a](a.png)\n', made);
+    g.editor.commands.insertContentAt(nodeRange(g.editor, 'image').from, { type: 'paragraph' });
+    cursorInEmptyParagraph(g.editor);
+    insertImages(g.editor, [{ src: 'b.png', alt: '' }]);
+    expect(g.presented).toEqual([]);
+    expect(g.controller.getMarkdown()).toBe('above\n\n![](b.png)\n\n![a](a.png)\n');
   });
 
   test.each([

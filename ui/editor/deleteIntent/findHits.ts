@@ -13,6 +13,8 @@ interface ReplacedRange {
   doc: PMNode;
   start: number;
   end: number;
+  /** Whether the step puts anything in the range's place. */
+  inserts: boolean;
   /** Maps positions of `doc` back to the document the transaction started from. */
   back: Mapping;
 }
@@ -22,10 +24,10 @@ function replacedRanges(tr: Transaction): ReplacedRange[] {
   tr.steps.forEach((step, index) => {
     const doc = tr.docs[index];
     let back: Mapping | null = null;
-    step.getMap().forEach((oldStart, oldEnd) => {
+    step.getMap().forEach((oldStart, oldEnd, newStart, newEnd) => {
       if (oldEnd <= oldStart) return;
       back ??= tr.mapping.slice(0, index).invert();
-      ranges.push({ step, doc, start: oldStart, end: oldEnd, back });
+      ranges.push({ step, doc, start: oldStart, end: oldEnd, inserts: newEnd > newStart, back });
     });
   });
   return ranges;
@@ -86,7 +88,7 @@ class HitList {
 
 /**
  * Guarded nodes inside the replaced ranges: those wholly inside, or, when
- * there are none and the cursor was collapsed, those whose edge a range crosses.
+ * there are none and the cursor was collapsed, those whose opening a range crosses.
  */
 export function hitsInsideDeletions(tr: Transaction, selectionEmpty: boolean): DeleteHit[] {
   const contained = new HitList();
@@ -101,7 +103,7 @@ export function hitsInsideDeletions(tr: Transaction, selectionEmpty: boolean): D
       const hit = { nodeType, from, to };
       if (start <= from && to <= end) {
         if (!rewritesInPlace(range, node, from, to)) contained.add(mappedBack(range, hit, original));
-      } else if (!keepsContent(range) && CUT_SENSITIVE_TYPES.has(nodeType) && crossesOneEdge(start, end, from, to)) {
+      } else if (!keepsContent(range) && CUT_SENSITIVE_TYPES.has(nodeType) && crossesOpening(start, end, from, to)) {
         cut.add(mappedBack(range, hit, original));
       }
       return true;
@@ -111,8 +113,12 @@ export function hitsInsideDeletions(tr: Transaction, selectionEmpty: boolean): D
   return selectionEmpty ? cut.hits : [];
 }
 
-function crossesOneEdge(start: number, end: number, from: number, to: number): boolean {
-  return (start <= from && from < end && end < to) || (from < start && start < to && to <= end);
+// Crossing a structure's opening dissolves it into what lies before (Delete at
+// the end of the line above a code block pulls its code up into that line).
+// Crossing only its closing joins what follows onto it and the structure stays,
+// as Backspace at the start of the line after a code block moves into the code.
+function crossesOpening(start: number, end: number, from: number, to: number): boolean {
+  return start <= from && from < end && end < to;
 }
 
 /** Paragraphs holding nothing but white space: what deleting an empty line removes. */
@@ -127,15 +133,20 @@ function onlyBlankParagraphs(doc: PMNode, start: number, end: number): boolean {
   return blank;
 }
 
-/** Guarded nodes right beside a deleted empty line, with the side they lie on. */
+/**
+ * Guarded nodes right beside a deleted empty line, with the side they lie on.
+ * An empty line filled with something else (a pasted picture) is not deleted,
+ * and a code block before the line is text the cursor moves into, as it moves
+ * into a paragraph's.
+ */
 export function hitsBesideBlankDeletions(tr: Transaction): DeleteHit[] {
   const hits = new HitList();
   const original = tr.before;
   for (const range of replacedRanges(tr)) {
     const { doc, start, end } = range;
-    if (keepsContent(range) || !onlyBlankParagraphs(doc, start, end)) continue;
+    if (range.inserts || keepsContent(range) || !onlyBlankParagraphs(doc, start, end)) continue;
     const before = doc.resolve(start).nodeBefore;
-    if (before && GUARDED_TYPES.has(before.type.name)) {
+    if (before && GUARDED_TYPES.has(before.type.name) && !before.isTextblock) {
       const hit = { nodeType: before.type.name, from: start - before.nodeSize, to: start, direction: 'backspace' as const };
       hits.add(mappedBack(range, hit, original));
     }

@@ -50,7 +50,14 @@ export const SCENE_CHOICES: Readonly<Record<SceneId, readonly DeleteChoice[]>> =
     CANCEL,
   ],
   'generic-structural': [choice('delete-entire', '删除整个结构', '把命中的整个结构删除'), CANCEL],
+  'several-structures': [choice('delete-all', '全部删除', '按原来的操作删除，这些结构连同选中的其余内容一并移除'), CANCEL],
 };
+
+/** The answer Enter gives until another is chosen: the one that keeps everything as it is. */
+export const KEEPING_CHOICE: ChoiceId = 'cancel';
+
+/** Answers that delete a whole structure, drawn in the danger style. */
+export const DELETING_CHOICES: ReadonlySet<ChoiceId> = new Set(['delete-entire', 'delete-all']);
 
 export const SCENE_TITLES: Readonly<Record<SceneId, string>> = {
   'table-backspace': '表格边界的退格',
@@ -60,4 +67,5 @@ export const SCENE_TITLES: Readonly<Record<SceneId, string>> = {
   'image-backspace': '图片删除',
   'diagram-backspace': '图表删除',
   'generic-structural': '结构删除',
+  'several-structures': '多个结构的删除',
 };

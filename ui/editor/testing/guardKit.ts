@@ -10,7 +10,7 @@ import { createTestEditor } from './editorKit';
 export const DEFAULT_GUARD_SETTINGS: DeleteIntentSettings = {
   mode: 'always',
   structures: ['table', 'image', 'mermaid', 'listItem', 'codeBlock'],
-  rememberLastChoice: true,
+  rememberLastChoice: false,
   rememberWindowMs: 3000,
 };
 
