@@ -3,7 +3,7 @@
 # WebKitWebDriver, plus the test programs that need a display (the web-view
 # bridge, the window's pictures). Works without a
 # display and as root (CI). Expects scripts/setup.sh to have built build/.
-# Usage: scripts/e2e.sh [name-filter]
+# Usage: scripts/e2e.sh [filter: part of a case's or a suite's name]
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"

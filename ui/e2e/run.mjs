@@ -100,8 +100,10 @@ function withinLimit(run) {
   return Promise.race([run(), limit]).finally(() => clearTimeout(timer));
 }
 
+// The filter names cases, or a whole suite by its name.
 const only = process.argv[2];
 for (const suite of suites) {
+  const wholeSuite = Boolean(only) && suite.name.includes(only);
   console.log(suite.name);
   try {
     await suite.before();
@@ -111,7 +113,7 @@ for (const suite of suites) {
     continue;
   }
   for (const [name, run] of Object.entries(suite.cases)) {
-    if (only && !name.includes(only)) continue;
+    if (only && !wholeSuite && !name.includes(only)) continue;
     try {
       await withinLimit(run);
       report(true, name);
