@@ -3,6 +3,13 @@
 #include "lib/app_state.h"
 
 namespace qv {
+namespace {
+
+json to_json(const StartupFile& file) {
+  return {{"path", file.path}, {"isNew", file.is_new}, {"problem", file.problem ? json(*file.problem) : json(nullptr)}};
+}
+
+}  // namespace
 
 std::vector<Command> startup_commands() {
   return {
@@ -12,8 +19,8 @@ std::vector<Command> startup_commands() {
               }),
       command("take_startup_file", {}, direct,
               [](const json&, CommandContext& context) {
-                auto path = context.state.startup_file.take();
-                return CommandResult::success(path ? json(*path) : json(nullptr));
+                auto file = context.state.startup_file.take();
+                return CommandResult::success(file ? to_json(*file) : json(nullptr));
               }),
   };
 }

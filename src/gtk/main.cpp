@@ -23,6 +23,7 @@
 #include "gtk/page_scheme.h"
 #include "gtk/script_channel.h"
 #include "gtk/shell_services.h"
+#include "gtk/shell_uris.h"
 #include "gtk/startup_trace.h"
 #include "gtk/window_placement.h"
 #include "lib/app_dirs.h"
@@ -43,14 +44,24 @@ int fail(const std::string& description) {
   return 1;
 }
 
-// Run from a terminal, a named file that cannot be opened ends the run with
-// the reason, as any command does. Started from the desktop (no terminal to
-// read it), the window opens anyway, as it always has. GTK first takes its
-// own options out of the arguments (as `gtk_init_check` would later), so the
-// value of "--display :1" names no file; no display is opened for that.
-bool refuse_named_file(int& argc, char**& argv, bool automation) {
-  if (automation || !::isatty(STDERR_FILENO) || !gtk_parse_args(&argc, &argv)) return false;
-  auto problem = qv::named_file_problem(std::vector<std::string>(argv, argv + argc));
+// The arguments as the start-up file is looked for in them. GTK first takes
+// its own options out (as `gtk_init_check` would later), so the value of
+// "--display :1" names no file; no display is opened for that. A launcher
+// may name the file by its file: address.
+std::vector<std::string> arguments_at_the_door(int& argc, char**& argv) {
+  gtk_parse_args(&argc, &argv);
+  std::vector<std::string> arguments(argv, argv + argc);
+  for (std::size_t i = 1; i < arguments.size(); ++i)
+    if (auto local = qv::shell::local_path_from_desktop_uri(arguments[i])) arguments[i] = *local;
+  return arguments;
+}
+
+// Run from a terminal, a named file that can be neither opened nor created
+// ends the run with the reason, as any command does. Started from the
+// desktop (no terminal to read it), the window opens and the page shows it.
+bool refuse_named_file(const std::optional<qv::StartupFile>& file, bool automation) {
+  if (automation || !file || !::isatty(STDERR_FILENO)) return false;
+  auto problem = qv::named_file_problem(*file);
   if (!problem) return false;
   std::cerr << "quirevale: " << *problem << std::endl;
   return true;
@@ -72,10 +83,10 @@ int main(int argc, char** argv) {
   // windows with the entry.
   g_set_prgname(qv::app_identifier);
   g_set_application_name("Quirevale / 砚舟");
-  if (refuse_named_file(argc, argv, automation)) return 1;
-  auto setup = qv::prepare_host(arguments);
+  auto setup = qv::prepare_host(arguments_at_the_door(argc, argv));
   if (auto* failure = qv::failure_of(setup)) return fail(failure->message);
   auto& ready = std::get<qv::HostSetup>(setup);
+  if (refuse_named_file(ready.startup_file, automation)) return 1;
   qv::shell::trace_startup("host-prepared");
   if (!gtk_init_check(&argc, &argv)) return fail("无法连接图形显示（DISPLAY 未设置或不可用）");
   // Only after initialisation: it would otherwise set the class from the

@@ -20,7 +20,7 @@ struct AppState {
   /// loaded again; the page takes it once.
   std::atomic<bool> page_recovered{false};
 
-  AppState(std::string cache_directory, std::optional<std::string> startup, std::string data_directory)
+  AppState(std::string cache_directory, std::optional<StartupFile> startup, std::string data_directory)
       : cache_dir(std::move(cache_directory)),
         startup_file(std::move(startup)),
         journals(std::move(data_directory)) {}

@@ -26,22 +26,17 @@ std::string help_text() {
          "  -h, --help    显示此帮助并退出\n"
          "  --version     显示版本并退出\n"
          "\n"
-         "每次运行打开一个窗口，只打开第一个文件。\n"
-         "在终端中运行时，文件不存在或不是可读的文本文件会报错，退出状态为 1。\n";
+         "每次运行打开一个窗口，只打开第一个文件；不指定文件时，重新打开上次的文件夹和文档。\n"
+         "文件可以写成相对路径、~/ 开头的路径或 file:// 地址。\n"
+         "文件还不存在时，只要所在文件夹存在，就打开一个空文档，第一次保存时创建它。\n"
+         "在终端中运行时，所在文件夹不存在或文件不是可读的文本文件会报错，退出状态为 1。\n";
 }
 
 std::string version_line(std::string_view version) { return "quirevale " + std::string(version); }
 
-std::optional<std::string> named_file_argument(const std::vector<std::string>& argv) {
-  for (std::size_t i = 1; i < argv.size(); ++i)
-    if (!argv[i].empty() && argv[i].front() != '-') return argv[i];
-  return std::nullopt;
-}
-
-std::optional<std::string> named_file_problem(const std::vector<std::string>& argv) {
-  auto path = named_file_argument(argv);
-  if (!path) return std::nullopt;
-  auto text = read_text_file(*path);
+std::optional<std::string> named_file_problem(const StartupFile& file) {
+  if (file.problem || file.is_new) return file.problem;
+  auto text = read_text_file(file.path);
   if (auto* failure = std::get_if<Failure>(&text)) return failure->message;
   return std::nullopt;
 }

@@ -4,6 +4,8 @@
 #include <string_view>
 #include <vector>
 
+#include "lib/startup_file.h"
+
 namespace qv {
 
 /// What the command line asks of the window program before anything else.
@@ -19,13 +21,10 @@ std::string help_text();
 /// The line `quirevale --version` prints: "quirevale {version}".
 std::string version_line(std::string_view version);
 
-/// The file the user named: the first argument after the program path that
-/// does not begin with "-", whatever it names.
-std::optional<std::string> named_file_argument(const std::vector<std::string>& argv);
-
-/// Why the named file cannot be opened as text ("无法读取文件 …", "… 是一个
-/// 目录，不是文件", "文件不是有效的 UTF-8 文本…"), the same message the page
-/// would show; nothing when it can, or when no file is named. Reads the file.
-std::optional<std::string> named_file_problem(const std::vector<std::string>& argv);
+/// Why the named file can be neither opened as text nor created ("无法读取文件
+/// …", "… 是一个目录，不是文件", "文件不是有效的 UTF-8 文本…", "无法新建文件 …"),
+/// the same message the page would show; nothing for a readable file or a
+/// new one in an existing folder. Reads an existing file.
+std::optional<std::string> named_file_problem(const StartupFile& file);
 
 }  // namespace qv

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "lib/result.h"
+#include "lib/startup_file.h"
 
 namespace qv {
 
@@ -11,12 +12,14 @@ namespace qv {
 struct HostSetup {
   std::string cache_dir;
   std::string data_dir;
-  std::optional<std::string> startup_file;
+  std::optional<StartupFile> startup_file;
   std::string state_dir;
 };
 
-/// Resolves the cache and data directories and the start-up file; answers the
-/// failure ("无法定位应用缓存目录: …") when the cache directory is unknown.
+/// Resolves the cache and data directories and the start-up file (made
+/// absolute against the process's working directory and the home folder);
+/// answers the failure ("无法定位应用缓存目录: …") when the cache directory is
+/// unknown.
 Result<HostSetup> prepare_host(const std::vector<std::string>& argv);
 
 /// The line a failed start-up prints on standard error.

@@ -55,10 +55,13 @@ TEST(BridgeProtocol, StartupFileIsHandedOutOnce) {
   TempDir home;
   write_bytes(home / "notes.md", "# hi\n");
   auto options = isolated(home);
-  options.arguments = {"--flag", home / "missing.md", home.path(), home / "notes.md", home / "other.md"};
+  // A relative name is the process's working directory's.
+  options.working_directory = home.path();
+  options.arguments = {"--flag", "sub/../notes.md", "other.md"};
   write_bytes(home / "other.md", "x");
   BridgeClient bridge(options);
-  EXPECT_EQ(bridge.call("take_startup_file")["value"], home / "notes.md");
+  json expected = {{"path", home / "notes.md"}, {"isNew", false}, {"problem", nullptr}};
+  EXPECT_EQ(bridge.call("take_startup_file")["value"], expected);
   EXPECT_TRUE(bridge.call("take_startup_file")["value"].is_null());
 }
 

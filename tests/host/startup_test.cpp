@@ -41,26 +41,52 @@ TEST(AppDirs, WindowsSharesRoamingForConfigAndData) {
   EXPECT_EQ(std::get<Failure>(windows_app_dirs({std::nullopt, "L", "P"})).message, "无法定位配置目录: 无法获取系统文件夹");
 }
 
-TEST(StartupFile, FirstExistingRegularFileAfterTheProgram) {
+TEST(StartupFile, EveryFormOfPathIsMadeAbsoluteAndNormal) {
+  PathBase base{"/work/notes", std::string("/home/u")};
+  struct Case {
+    std::string given;
+    std::string expected;
+  } cases[] = {
+      {"a.md", "/work/notes/a.md"},
+      {"./a.md", "/work/notes/a.md"},
+      {"../b/./a.md", "/work/b/a.md"},
+      {"sub/../a.md", "/work/notes/a.md"},
+      {"/x/y/../a.md", "/x/a.md"},
+      {"/x//y/", "/x/y"},
+      {"~/a.md", "/home/u/a.md"},
+      {"~", "/home/u"},
+      {"~other/a.md", "/work/notes/~other/a.md"},  // another user's home is a folder name here
+      {"/..", "/"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(absolute_path(c.given, base), c.expected) << c.given;
+  EXPECT_EQ(absolute_path("~/a.md", PathBase{"/w", std::nullopt}), "/w/~/a.md");
+}
+
+TEST(StartupFile, FirstNamedFileIsOpenedCreatedOrRefusedWithItsReason) {
   test::TempDir dir;
   test::write_bytes(dir / "a.md", "a");
   test::write_bytes(dir / "b.txt", "b");
+  PathBase base{dir.path(), std::nullopt};
   struct Case {
     std::vector<std::string> argv;
-    std::optional<std::string> expected;
+    std::optional<StartupFile> expected;
   } cases[] = {
       {{dir / "a.md"}, std::nullopt},  // the program path itself never counts
-      {{"prog", "-x", dir / "a.md"}, dir / "a.md"},
-      {{"prog", dir.path(), dir / "missing.md"}, std::nullopt},
-      {{"prog", dir / "b.txt", dir / "a.md"}, dir / "b.txt"},
+      {{"prog", "-x", "a.md"}, StartupFile{dir / "a.md"}},
+      {{"prog", dir / "b.txt", dir / "a.md"}, StartupFile{dir / "b.txt"}},
+      {{"prog", "new.md", "a.md"}, StartupFile{dir / "new.md", true}},
       {{"prog", "-" + (dir / "a.md")}, std::nullopt},
+      {{"prog", "gone/new.md"},
+       StartupFile{dir / "gone/new.md", false, "无法新建文件 " + (dir / "gone/new.md") + ": 文件夹 " + (dir / "gone") + " 不存在"}},
+      {{"prog", "a.md/x.md"}, StartupFile{dir / "a.md/x.md", false, "无法读取文件 " + (dir / "a.md/x.md") + ": Not a directory"}},
+      {{"prog", "."}, StartupFile{dir.path(), false, dir.path() + " 是一个目录，不是文件"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(startup_file_from_arguments(c.argv), c.expected);
+  for (const auto& c : cases) EXPECT_EQ(startup_file_from_arguments(c.argv, base), c.expected) << c.argv.back();
 }
 
 TEST(StartupFile, SlotAnswersOnce) {
-  StartupFileSlot slot(std::string("/x.md"));
-  EXPECT_EQ(slot.take(), "/x.md");
+  StartupFileSlot slot(StartupFile{"/x.md"});
+  EXPECT_EQ(slot.take(), StartupFile{"/x.md"});
   EXPECT_EQ(slot.take(), std::nullopt);
 }
 
@@ -85,21 +111,22 @@ TEST(CommandLine, NamedFileProblemIsThePagesOwnMessage) {
   test::TempDir dir;
   test::write_bytes(dir / "a.md", "# 标题\n");
   test::write_bytes(dir / "picture.bin", std::string("\x89PNG\r\n\x1a\n\xff\xfe", 10));
+  PathBase base{dir.path(), std::nullopt};
   struct Case {
-    std::vector<std::string> argv;
+    std::string named;
     std::optional<std::string> problem_contains;
   } cases[] = {
-      {{"quirevale"}, std::nullopt},
-      {{"quirevale", "--automation"}, std::nullopt},
-      {{"quirevale", dir / "a.md"}, std::nullopt},
-      {{"quirevale", "-x", dir / "a.md", dir / "missing.md"}, std::nullopt},
-      {{"quirevale", dir / "missing.md", dir / "a.md"}, "无法读取文件 " + (dir / "missing.md")},
-      {{"quirevale", dir.path()}, "是一个目录，不是文件"},
-      {{"quirevale", dir / "picture.bin"}, "文件不是有效的 UTF-8 文本"},
+      {"a.md", std::nullopt},
+      {"missing.md", std::nullopt},  // new: the first save creates it
+      {"missing/a.md", "无法新建文件 " + (dir / "missing/a.md")},
+      {".", "是一个目录，不是文件"},
+      {"picture.bin", "文件不是有效的 UTF-8 文本"},
   };
   for (const auto& c : cases) {
-    auto problem = named_file_problem(c.argv);
-    ASSERT_EQ(problem.has_value(), c.problem_contains.has_value()) << c.argv.back();
+    auto file = startup_file_from_arguments({"quirevale", c.named}, base);
+    ASSERT_TRUE(file.has_value()) << c.named;
+    auto problem = named_file_problem(*file);
+    ASSERT_EQ(problem.has_value(), c.problem_contains.has_value()) << c.named;
     if (problem) EXPECT_NE(problem->find(*c.problem_contains), std::string::npos) << *problem;
   }
 }

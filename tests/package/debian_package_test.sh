@@ -62,12 +62,13 @@ program=$root/usr/bin/quirevale
 check "the unpacked program answers --version without a display" bash -c \
   "[ \"\$(env -u DISPLAY -u WAYLAND_DISPLAY '$program' --version)\" = 'quirevale $version' ]"
 check "--help names the options" bash -c "env -u DISPLAY '$program' --help | grep -q -- '--version'"
-# In a terminal (script(1) gives it one) a file that cannot be opened ends
-# the run with the reason and status 1, before any window.
-env -u DISPLAY -u WAYLAND_DISPLAY script -qec "'$program' '$scratch/missing.md'" /dev/null >"$scratch/refusal" 2>&1 &&
+# In a terminal (script(1) gives it one) a file that can be neither opened
+# nor created ends the run with the reason and status 1, before any window.
+env -u DISPLAY -u WAYLAND_DISPLAY script -qec "'$program' '$scratch/gone/missing.md'" /dev/null >"$scratch/refusal" 2>&1 &&
   status=0 || status=$?
-check "a missing file in a terminal: status 1" test "$status" -eq 1
-check "a missing file in a terminal: the reason" grep -q "无法读取文件 $scratch/missing.md" "$scratch/refusal"
+check "a file in a missing folder in a terminal: status 1" test "$status" -eq 1
+check "a file in a missing folder in a terminal: the reason" \
+  grep -q "无法新建文件 $scratch/gone/missing.md: 文件夹 $scratch/gone 不存在" "$scratch/refusal"
 
 # The file manager's "Open with" reads the cache of the entries' MimeType;
 # a double-click opens the default, which xdg-mime sets and answers.

@@ -61,7 +61,9 @@ export function isolatedHome() {
 
 /**
  * Starts WebKitWebDriver and a session on the app. `appArgs` follow
- * --automation on the app's command line (left out with automation: false). Answers { driver, home, output,
+ * --automation on the app's command line (left out with automation: false);
+ * the app runs in the working directory `cwd` (the driver's, which the app
+ * inherits) when one is given. Answers { driver, home, output,
  * close }; `output` collects the app's and the driver's standard error; `close({ keepHome: true })` ends
  * the session but keeps HOME for another start.
  */
@@ -79,10 +81,11 @@ export function killLiveDrivers() {
   liveDrivers.clear();
 }
 
-export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true } = {}) {
+export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true, cwd } = {}) {
   const port = await freePort();
   const output = { text: '' };
   const child = spawn('WebKitWebDriver', [`--port=${port}`], {
+    cwd,
     env: { ...process.env, ...home.env, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,

@@ -22,12 +22,14 @@ import { settingsCases } from './settings.e2e.mjs';
 import { automationCases, shellCases } from './shell.e2e.mjs';
 import { sidebarCases } from './sidebar.e2e.mjs';
 import { spellcheckCases } from './spellcheck.e2e.mjs';
+import { startupCases } from './startup.e2e.mjs';
 import { structureToolCases } from './structureTools.e2e.mjs';
 import { unusedPictureCases } from './unusedPictures.e2e.mjs';
 
 const suites = [
   shellCases(),
   automationCases(),
+  startupCases(),
   journeyCases(),
   diagramCases(),
   pictureCases(),

@@ -18,6 +18,7 @@ import { goToHeading } from './outline/goToHeading';
 import { OutsideMergePlanner } from '../codec/outsideMergePlanner';
 import { mergeTransaction, type MergeChoice, type OutsideMerge } from './outsideMerge';
 import { outlineHeadings } from './outline/outlinePlugin';
+import { restoreViewPosition, viewPosition, type ViewPosition } from './viewPosition';
 
 export const EDITOR_NOT_READY = '编辑器尚未就绪';
 
@@ -61,6 +62,8 @@ export class EditorController {
   /** The next document shown starts at its top. */
   #startAtTop = false;
   readonly #planner: OutsideMergePlanner;
+  /** A position to go back to once the load waiting for the editor or its reading is shown. */
+  #wantedView: ViewPosition | null = null;
 
   /**
    * With a `reader`, loads are read by it (in a worker) and shown when done;
@@ -132,6 +135,7 @@ export class EditorController {
     this.#placeLoaded(editor);
     resetUndoHistory(editor);
     this.version += 1;
+    this.#restoreWantedView();
   }
 
   #placeLoaded(editor: Editor): void {
@@ -180,6 +184,39 @@ export class EditorController {
     const parts = this.#laterParts;
     this.#laterParts = [];
     for (const apply of parts) apply();
+    this.#restoreWantedView();
+  }
+
+  /** Where the reader is in the document; null without an editor or while a load waits. */
+  viewPosition(): ViewPosition | null {
+    const editor = this.editor;
+    if (!editor || editor.isDestroyed || this.hasPendingLoad()) return null;
+    return viewPosition(editor.view);
+  }
+
+  /**
+   * Scrolls back to `position` and puts the cursor there: at once, or, while
+   * a load waits for the editor or its reading, once that load is shown.
+   */
+  restoreView(position: ViewPosition): void {
+    this.#wantedView = position;
+    this.#restoreWantedView();
+  }
+
+  #restoreWantedView(): void {
+    const editor = this.editor;
+    const position = this.#wantedView;
+    if (!editor || !position || this.hasPendingLoad()) return;
+    this.#wantedView = null;
+    // Measured in the next frame, once the frame has laid a new editor out.
+    const restore = () =>
+      requestAnimationFrame(() => {
+        if (!editor.isDestroyed && this.editor === editor) restoreViewPosition(editor.view, position);
+      });
+    // A new editor's first focus puts the cursor at the start and scrolls
+    // there: the position goes back after it.
+    if (editor.isInitialized) restore();
+    else editor.once('create', restore);
   }
 
   /** Dispatches a part of the reading that arrived after the first, when it still applies. */

@@ -11,6 +11,15 @@ export interface AppDirs {
   homeDir: string | null;
 }
 
+/** The file named on the command line, its path absolute. */
+export interface StartupFile {
+  path: string;
+  /** Nothing is there yet: the document is bound to the path and the first save creates it. */
+  isNew: boolean;
+  /** Why the path can be neither opened nor created. */
+  problem: string | null;
+}
+
 export interface DirEntry {
   name: string;
   path: string;
@@ -175,7 +184,7 @@ export function getAppDirs(): Promise<AppDirs> {
 }
 
 /** The file named on the command line, once; preview mode has none. */
-export async function takeStartupFile(): Promise<string | null> {
+export async function takeStartupFile(): Promise<StartupFile | null> {
   if (!isDesktop()) return null;
   return call('take_startup_file', {});
 }

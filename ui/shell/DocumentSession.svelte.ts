@@ -131,6 +131,18 @@ export class DocumentSession {
     this.#deps.git.documentCleared();
   }
 
+  /**
+   * An empty document bound to `path`, where no file is yet: it carries the
+   * file's name, and the first save creates the file.
+   */
+  bindNewFile(path: string): void {
+    this.newDocument();
+    this.path = path;
+    this.watch.attach(path);
+    this.#deps.workspace.noteDirectory(parentDir(path));
+    this.#deps.git.documentOpened();
+  }
+
   async open(path: string): Promise<void> {
     const { host, notices, workspace } = this.#deps;
     if (samePath(path, this.path) && !this.hasUnsavedChanges()) {

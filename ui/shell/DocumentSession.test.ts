@@ -87,6 +87,20 @@ describe('DocumentSession opening', () => {
 });
 
 describe('DocumentSession saving', () => {
+  it('binds an empty document to a file not there yet, which the first save creates without asking', async () => {
+    const w = makeWorld();
+    w.session.bindNewFile('/work/new.md');
+    flushSync();
+    expect(w.session.title).toBe('new.md');
+    expect(w.calls).toContain('title new — Quirevale / 砚舟');
+    expect(w.files.has('/work/new.md')).toBe(false);
+    w.type('# New\n');
+    expect(await w.session.save()).toBe(true);
+    expect(w.files.get('/work/new.md')).toBe('# New\n');
+    expect(w.calls.some((call) => call.startsWith('save-picker'))).toBe(false);
+    expect(w.session.dirty).toBe(false);
+  });
+
   it('proposes 未命名文档.md in the last folder and keeps a cancelled save dirty', async () => {
     const w = makeWorld();
     w.settings.value.lastDirectory = '/work';

@@ -116,6 +116,21 @@ describe('loading repairs whatever the file holds', () => {
       (r) => (r.spellcheck.languages = ['en_US', 'de', 'fr_FR', 'pt-BR']),
     ],
     ['spell checking stored as text', { spellcheck: { enabled: 'yes', languages: 'en_US' } }, () => {}],
+    [
+      'relative paths among the recent files and the last folder',
+      { recentFiles: ['notes.md', '/w/notes.md', './a.md', 'C:\\w\\b.md', '~/c.md'], lastDirectory: 'w' },
+      (r) => (r.recentFiles = ['/w/notes.md', 'C:\\w\\b.md']),
+    ],
+    [
+      'a last session with its position',
+      { session: { restore: false, folder: '/w', document: '/w/a.md', view: { block: 12, offset: 30.4, cursorBlock: 13, cursorOffset: 4 } } },
+      (r) => (r.session = { restore: false, folder: '/w', document: '/w/a.md', view: { block: 12, offset: 30, cursorBlock: 13, cursorOffset: 4 } }),
+    ],
+    [
+      'a last session with relative paths and a broken position',
+      { session: { restore: 'yes', folder: 'w', document: 'w/a.md', view: { block: -3, offset: 'x' } } },
+      (r) => (r.session.view = { block: 0, offset: 0, cursorBlock: 0, cursorOffset: 0 }),
+    ],
   ];
 
   it.each(cases)('%s', async (_name, stored, change) => {

@@ -15,6 +15,7 @@ import type { FileTree } from './FileTree.svelte';
 import type { FindBar } from './FindBar.svelte';
 import type { GitPanelState } from './GitPanelState.svelte';
 import type { GitStore } from './GitStore.svelte';
+import type { LastSession } from './LastSession.svelte';
 import type { Lightbox } from './Lightbox.svelte';
 import type { Notices } from './Notices.svelte';
 import type { Outline } from './Outline.svelte';
@@ -56,6 +57,8 @@ export interface AppServices {
   /** HTML and PDF export, and copying the Markdown; busy while an export runs. */
   exporter: Exporter;
   title: WindowTitle;
+  /** The folder and document the user left, reopened at the next start. */
+  lastSession: LastSession;
   /** Find and replace in the document. */
   find: FindBar;
   /** Reformatting the document on request, with its preview. */

@@ -36,6 +36,7 @@ import { Reformatter } from './Reformatter.svelte';
 import { GitPanelState } from './GitPanelState.svelte';
 import { GitStore, type GitHost } from './GitStore.svelte';
 import { resolveImageSrc } from './imageSrc';
+import { LastSession } from './LastSession.svelte';
 import { Lightbox } from './Lightbox.svelte';
 import { Notices } from './Notices.svelte';
 import { Outline } from './Outline.svelte';
@@ -238,6 +239,13 @@ export function createAppServices(): AppServices {
     find,
     reformat,
     title: new WindowTitle(session, { isDesktop, setWindowTitle: (title) => shell.setWindowTitle(title) }),
+    lastSession: new LastSession({
+      settings,
+      document: session,
+      workspace,
+      view: controller,
+      exists: (path) => (isDesktop() ? commands.fileExists(path) : Promise.resolve(false)),
+    }),
     controller,
     settings,
     panels,

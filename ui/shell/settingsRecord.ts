@@ -2,9 +2,10 @@
 
 export type ThemeSetting = 'light' | 'dark' | 'system';
 import type { MermaidTheme } from '../render/diagramTypes';
+import type { ViewPosition } from '../editor/viewPosition';
 import { SIDEBAR_WIDTH } from './sidebarWidth';
 
-export type { MermaidTheme };
+export type { MermaidTheme, ViewPosition };
 export type DeleteIntentMode = 'always' | 'structural-only' | 'off';
 /** What the sidebar shows: the files of the workspace, or the document's outline. */
 export type SidebarTab = 'files' | 'outline';
@@ -32,6 +33,12 @@ export interface Settings {
   export: { lastDirectory: string | null };
   /** The web view's spell checker; no languages means the locale's language, when its dictionary is installed. */
   spellcheck: { enabled: boolean; languages: string[] };
+  /**
+   * The window as the user last left it: the sidebar's folder and the
+   * document with its position, reopened by a start without a file unless
+   * `restore` is off.
+   */
+  session: { restore: boolean; folder: string | null; document: string | null; view: ViewPosition | null };
 }
 
 /** A partial record with the same nesting, as `update` takes it. */
@@ -64,6 +71,7 @@ const DEFAULT_SETTINGS: Readonly<Settings> = Object.freeze({
   },
   export: { lastDirectory: null },
   spellcheck: { enabled: true, languages: [] },
+  session: { restore: true, folder: null, document: null, view: null },
 } satisfies Settings);
 
 /** A fresh deep copy of the defaults; the constant itself is never handed out. */

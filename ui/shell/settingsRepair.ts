@@ -1,6 +1,7 @@
 // Whatever a settings file holds, the record built from it is complete and
 // valid: missing, mistyped and out-of-range values take their defaults or are
 // clamped, and unknown keys are dropped.
+import { isAbsolutePath } from './paths';
 import { SIDEBAR_WIDTH } from './sidebarWidth';
 import {
   defaultSettings,
@@ -9,6 +10,7 @@ import {
   type Settings,
   type SidebarTab,
   type ThemeSetting,
+  type ViewPosition,
 } from './settingsRecord';
 
 type Plain = Record<string, unknown>;
@@ -53,6 +55,27 @@ function nonEmptyOrNull(value: unknown): string | null {
   return typeof value === 'string' && value !== '' ? value : null;
 }
 
+// A relative path has no folder to be taken from: it would name another
+// file as the working directory changes, so it is dropped.
+function absoluteOrNull(value: unknown): string | null {
+  return typeof value === 'string' && isAbsolutePath(value) ? value : null;
+}
+
+function absolutePaths(value: unknown): string[] {
+  return strings(value, []).filter(isAbsolutePath);
+}
+
+function viewPosition(value: unknown): ViewPosition | null {
+  if (!isPlainObject(value)) return null;
+  const count = (field: unknown) => integerIn(field, 0, Number.MAX_SAFE_INTEGER, 0);
+  return {
+    block: count(value.block),
+    offset: count(value.offset),
+    cursorBlock: count(value.cursorBlock),
+    cursorOffset: count(value.cursorOffset),
+  };
+}
+
 function strings(value: unknown, fallback: string[]): string[] {
   return Array.isArray(value) ? value.filter((item): item is string => typeof item === 'string') : fallback;
 }
@@ -87,10 +110,11 @@ export function repairSettings(raw: unknown): Settings {
   const deleteIntent = group(v.deleteIntent);
   const exportGroup = group(v.export);
   const spellcheck = group(v.spellcheck);
+  const session = group(v.session);
   return {
     theme: oneOf(v.theme, THEMES, d.theme),
-    lastDirectory: nonEmptyOrNull(v.lastDirectory),
-    recentFiles: strings(v.recentFiles, []),
+    lastDirectory: absoluteOrNull(v.lastDirectory),
+    recentFiles: absolutePaths(v.recentFiles),
     autosave: {
       enabled: bool(autosave.enabled, d.autosave.enabled),
       intervalMs: integerIn(autosave.intervalMs, 1000, 600000, d.autosave.intervalMs),
@@ -123,6 +147,12 @@ export function repairSettings(raw: unknown): Settings {
     spellcheck: {
       enabled: bool(spellcheck.enabled, d.spellcheck.enabled),
       languages: languageCodes(spellcheck.languages),
+    },
+    session: {
+      restore: bool(session.restore, d.session.restore),
+      folder: absoluteOrNull(session.folder),
+      document: absoluteOrNull(session.document),
+      view: viewPosition(session.view),
     },
   };
 }

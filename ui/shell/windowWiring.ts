@@ -38,11 +38,15 @@ export function installAppShortcuts(win: Window, app: AppServices): () => void {
   return installWindowHandlers(win, app.actions, app.actionContext);
 }
 
-/** Answers a close request: true lets the window close. */
+/**
+ * Answers a close request: true lets the window close, once the folder and
+ * the document the user leaves are recorded for the next start.
+ */
 export async function answerCloseRequest(app: AppServices): Promise<boolean> {
   try {
-    if (!app.session.hasUnsavedChanges()) return true;
-    return await app.closeGuard.confirmClose();
+    const closing = !app.session.hasUnsavedChanges() || (await app.closeGuard.confirmClose());
+    if (closing) await app.lastSession.remember();
+    return closing;
   } catch (error) {
     app.notices.error(`关闭前确认失败：${errorText(error)}`);
     return false;

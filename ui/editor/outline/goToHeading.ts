@@ -41,23 +41,24 @@ function drawHeading(view: EditorView, index: number): boolean {
   return true;
 }
 
-function alignTop(element: HTMLElement, scroller: HTMLElement | null): void {
+function alignTop(element: HTMLElement, scroller: HTMLElement | null, past: number): void {
   const top = scroller?.getBoundingClientRect().top ?? 0;
-  const moved = element.getBoundingClientRect().top - top;
+  const moved = element.getBoundingClientRect().top + past - top;
   if (Math.abs(moved) < 1) return;
   if (scroller) scroller.scrollTop += moved;
   else window.scrollBy(0, moved);
 }
 
 /**
- * Scrolls `element` to the top and keeps it there for a moment: the blocks
- * just drawn bring the undrawn ones above them into reach, and their drawing
- * replaces estimated heights with real ones above the heading.
+ * Scrolls `element` to the top (`past` pixels of it above the top) and keeps
+ * it there for a moment: the blocks just drawn bring the undrawn ones above
+ * them into reach, and their drawing replaces estimated heights with real
+ * ones above the heading.
  */
-function holdAtTop(view: EditorView, element: HTMLElement): void {
+export function holdAtTop(view: EditorView, element: HTMLElement, past = 0): void {
   holds.get(view)?.();
   const scroller = scrollParent(view.dom);
-  alignTop(element, scroller);
+  alignTop(element, scroller, past);
   const until = performance.now() + HOLD_MS;
   let frame = 0;
   const stop = () => {
@@ -67,7 +68,7 @@ function holdAtTop(view: EditorView, element: HTMLElement): void {
   };
   const step = () => {
     if (!element.isConnected || view.isDestroyed || performance.now() > until) return stop();
-    alignTop(element, scroller);
+    alignTop(element, scroller, past);
     frame = requestAnimationFrame(step);
   };
   for (const type of USER_MOVES) window.addEventListener(type, stop, { capture: true, passive: true });
