@@ -8,7 +8,8 @@
  * suspect: it is parsed again in a fresh worker, which first measures how fast
  * it reads ordinary Markdown (`read/readingPace.ts`), and it is kept as source
  * only when it takes far longer than ordinary text of its length takes there
- * and then.
+ * and then. Nor does a page too busy to hear the worker in time count
+ * against a piece.
  */
 
 /** A piece's first limit: ordinary text of a few kilobytes takes milliseconds. */
@@ -35,6 +36,9 @@ export function pieceTimeLimitMs(length: number, pace: number | null, suspect: b
   return Math.max(floor, Math.round((PATHOLOGICAL_SLOWDOWN * pace * length) / 1000));
 }
 
+/** A timer this late says the page was busy, not only the worker. */
+export const PAGE_LATE_MS = 250;
+
 /** The name of the piece from `start` to `end` of the whole text, as the worker's reader names it. */
 export function pieceName([start, end]: readonly [number, number]): string {
   return `${start}:${end}`;
@@ -54,16 +58,28 @@ export class PieceWatch {
     private readonly overran: (piece: string) => void,
     private readonly isSuspect: (piece: string) => boolean,
     private readonly limit: typeof pieceTimeLimitMs = pieceTimeLimitMs,
+    private readonly now: () => number = () => performance.now(),
   ) {}
 
   started(piece: readonly [number, number]): void {
     this.heard();
     const name = pieceName(piece);
-    const limit = this.limit(piece[1] - piece[0], this.pace, this.isSuspect(name));
+    this.#wait(name, this.limit(piece[1] - piece[0], this.pace, this.isSuspect(name)));
+  }
+
+  /**
+   * Judges the piece once `wait` has passed, unless the page itself was busy
+   * past that moment: then a word the worker sent in time may still wait in
+   * the page's queue, and the piece gets a moment more, until the page is
+   * free when the time comes.
+   */
+  #wait(name: string, wait: number): void {
+    const due = this.now() + wait;
     this.#timer = setTimeout(() => {
       this.#timer = null;
+      if (this.now() - due > PAGE_LATE_MS) return this.#wait(name, PAGE_LATE_MS);
       this.overran(name);
-    }, limit);
+    }, wait);
   }
 
   heard(): void {

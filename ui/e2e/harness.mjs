@@ -61,7 +61,8 @@ export function isolatedHome() {
 
 /**
  * Starts WebKitWebDriver and a session on the app. `appArgs` follow
- * --automation on the app's command line (left out with automation: false). Answers { driver, home, output,
+ * --automation on the app's command line (left out with automation: false);
+ * `niceness` lowers the priority of the driver and the window. Answers { driver, home, output,
  * close }; `output` collects the app's and the driver's standard error; `close({ keepHome: true })` ends
  * the session but keeps HOME for another start.
  */
@@ -79,10 +80,12 @@ export function killLiveDrivers() {
   liveDrivers.clear();
 }
 
-export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true } = {}) {
+export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true, niceness = 0 } = {}) {
   const port = await freePort();
   const output = { text: '' };
-  const child = spawn('WebKitWebDriver', [`--port=${port}`], {
+  // With a niceness the window (the driver's child) yields to every other program, as on a busy machine.
+  const command = niceness > 0 ? ['nice', '-n', String(niceness), 'WebKitWebDriver'] : ['WebKitWebDriver'];
+  const child = spawn(command[0], [...command.slice(1), `--port=${port}`], {
     env: { ...process.env, ...home.env, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
     detached: true,
