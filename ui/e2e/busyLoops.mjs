@@ -1,10 +1,17 @@
-// Other programs using the processor: shell loops that never wait, one per
-// core, for as long as a test runs.
+// Other programs using the processor: shell loops that never wait, for as
+// long as a test runs.
 import { spawn } from 'node:child_process';
 
-/** Runs `body` while `count` busy loops run; always ends them. */
+/**
+ * The processor the loops and a window started with `startApp({ cpu })`
+ * share: on one core the window cannot escape the loops to an idle one.
+ */
+export const BUSY_CPU = 0;
+
+/** Runs `body` while `count` busy loops run on `BUSY_CPU`; always ends them. */
 export async function withBusyLoops(count, body) {
-  const loops = Array.from({ length: count }, () => spawn('sh', ['-c', 'while :; do :; done'], { stdio: 'ignore' }));
+  const loop = () => spawn('taskset', ['-c', String(BUSY_CPU), 'sh', '-c', 'while :; do :; done'], { stdio: 'ignore' });
+  const loops = Array.from({ length: count }, loop);
   try {
     return await body();
   } finally {

@@ -1,7 +1,7 @@
 // The window on a machine that other programs keep busy: what it shows must
 // not depend on how busy the machine is.
 import assert from 'node:assert/strict';
-import { withBusyLoops } from './busyLoops.mjs';
+import { BUSY_CPU, withBusyLoops } from './busyLoops.mjs';
 import { withDocument } from './documentWindow.mjs';
 import { PROSE } from './editorPage.mjs';
 import { waitFor } from './harness.mjs';
@@ -26,7 +26,7 @@ function ordinaryNote() {
 }
 
 /** How many times the note is opened: the fault showed on some starts only. */
-const OPENS = 3;
+const OPENS = 6;
 
 export function busyMachineCases() {
   return {
@@ -38,8 +38,8 @@ export function busyMachineCases() {
         const text = ordinaryNote();
         await withBusyLoops(2, async () => {
           for (let open = 1; open <= OPENS; open += 1) {
-            // The window yields to the loops, as to any busier program.
-            await withDocument({ text, fileName: 'note.md', niceness: 10 }, async ({ driver }) => {
+            // The window shares a core with the loops and yields to them, as to any busier program.
+            await withDocument({ text, fileName: 'note.md', niceness: 10, cpu: BUSY_CPU }, async ({ driver }) => {
               const seen = await waitFor(
                 () =>
                   driver.executeScript(

@@ -62,7 +62,8 @@ export function isolatedHome() {
 /**
  * Starts WebKitWebDriver and a session on the app. `appArgs` follow
  * --automation on the app's command line (left out with automation: false);
- * `niceness` lowers the priority of the driver and the window. Answers { driver, home, output,
+ * `niceness` lowers the priority of the driver and the window, `cpu` keeps
+ * them on that one processor. Answers { driver, home, output,
  * close }; `output` collects the app's and the driver's standard error; `close({ keepHome: true })` ends
  * the session but keeps HOME for another start.
  */
@@ -80,11 +81,15 @@ export function killLiveDrivers() {
   liveDrivers.clear();
 }
 
-export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true, niceness = 0 } = {}) {
+export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true, niceness = 0, cpu = null } = {}) {
   const port = await freePort();
   const output = { text: '' };
-  // With a niceness the window (the driver's child) yields to every other program, as on a busy machine.
-  const command = niceness > 0 ? ['nice', '-n', String(niceness), 'WebKitWebDriver'] : ['WebKitWebDriver'];
+  // The window (the driver's child) yields to other programs, as on a busy machine.
+  const command = [
+    ...(cpu === null ? [] : ['taskset', '-c', String(cpu)]),
+    ...(niceness > 0 ? ['nice', '-n', String(niceness)] : []),
+    'WebKitWebDriver',
+  ];
   const child = spawn(command[0], [...command.slice(1), `--port=${port}`], {
     env: { ...process.env, ...home.env, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],
