@@ -44,11 +44,8 @@ function wholeRead(text: string): EditorController {
   return loadedEditor(text, editors).controller;
 }
 
-async function readInSteps(
-  text: string,
-  sizes = SIZES,
-): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
-  const reader = new SteppedReader(sizes);
+/** Loads `text` into a fresh editor through `reader`, once its first part is shown. */
+async function readThrough<R extends DocumentReader>(reader: R, text: string): Promise<{ controller: EditorController; editor: Editor; reader: R }> {
   const controller = new EditorController(reader);
   const editor = createTestEditor();
   editors.push(editor);
@@ -56,6 +53,10 @@ async function readInSteps(
   controller.setMarkdown(text);
   await new Promise((done) => setTimeout(done, 0));
   return { controller, editor, reader };
+}
+
+function readInSteps(text: string, sizes = SIZES): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
+  return readThrough(new SteppedReader(sizes), text);
 }
 
 function unreadBlocks(editor: Editor): number {
@@ -201,13 +202,7 @@ describe('a piece kept as source, read again', () => {
     ['a piece in the middle, its definition elsewhere (CR LF)', largeDocument('\r\n'), (text: string) => [piecesOf(text)[1]]],
     ['every piece of a file', largeDocument('\n'), piecesOf],
   ])('becomes the blocks an ordinary read gives, and the diagnostic goes (%s)', async (_name, text, kept) => {
-    const reader = new KeepingReader(kept(text));
-    const controller = new EditorController(reader);
-    const editor = createTestEditor();
-    editors.push(editor);
-    controller.setEditor(editor);
-    controller.setMarkdown(text);
-    await new Promise((done) => setTimeout(done, 0));
+    const { controller, reader } = await readThrough(new KeepingReader(kept(text)), text);
     expect(controller.diagnostics).toContain(messages.keptSlowSource);
     reader.readKeptAgain();
     expect(controller.getMarkdown()).toBe(text.replace(/^\ufeff/, ''));
@@ -218,13 +213,7 @@ describe('a piece kept as source, read again', () => {
   });
 
   it('a kept block the user changed stays as the user made it', async () => {
-    const reader = new KeepingReader([`0:${note.length}`]);
-    const controller = new EditorController(reader);
-    const editor = createTestEditor();
-    editors.push(editor);
-    controller.setEditor(editor);
-    controller.setMarkdown(note);
-    await new Promise((done) => setTimeout(done, 0));
+    const { controller, editor, reader } = await readThrough(new KeepingReader([`0:${note.length}`]), note);
     const changed = editor.state.doc.firstChild!;
     editor.view.dispatch(editor.state.tr.setNodeMarkup(0, undefined, { ...changed.attrs, source: `${changed.attrs.source}!` }));
     const before = controller.getJSON();
