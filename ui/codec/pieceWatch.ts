@@ -23,7 +23,7 @@ export const SUSPECT_TIME_LIMIT_MS = 6000;
  * markers or of setext underlines) grow with the square of their length or
  * worse.
  */
-export const PATHOLOGICAL_SLOWDOWN = 100;
+export const PATHOLOGICAL_SLOWDOWN = 30;
 
 /**
  * How long a piece of `length` code units may take: `pace` is what ordinary
