@@ -1,22 +1,26 @@
 import { DocumentWorkerLink, type DocumentWorkerReply } from './documentWorkerLink';
+import { KeptPieceReader } from './keptPieceReader';
+import { PieceWatch, pieceName, pieceTimeLimitMs } from './pieceWatch';
 import { markdownToDocument } from './read/markdownToDocument';
+import type { KeptPieceRead } from './read/keptPieceAgain';
 import type { FirstPart, ReadRevision, ReadStep } from './read/progressiveRead';
 import { UNREAD_SOURCE } from './read/progressiveRead';
 
-export type { FirstPart, ReadRevision, ReadStep };
+export type { FirstPart, KeptPieceRead, ReadRevision, ReadStep };
 
 /** Told of the parts of a read after its first, until the next read starts. */
 export interface ReadListener {
   step(step: ReadStep): void;
   revisions(revisions: ReadRevision[]): void;
+  /** A piece kept as source, read again once the read was over: its blocks replace its source block. */
+  keptRead?(read: KeptPieceRead): void;
 }
 
 /**
  * Reads Markdown into the block document. `read` answers the first part:
  * the whole document for a short text; for a long one, its start and its end
  * with one unread block between, the rest following step by step. Answers
- * nothing when not even the first part could be read within its time limit;
- * never rejects.
+ * nothing when the worker fell silent before the first part; never rejects.
  */
 export interface DocumentReader {
   read(text: string, listener?: ReadListener): Promise<FirstPart | null>;
@@ -26,25 +30,20 @@ export interface DocumentReader {
 }
 
 /**
- * How long the first part may take: pathological text (thousands of nested
- * markers on one line) takes the parser minutes, ordinary text a few seconds
- * per megabyte on a slow machine.
+ * How long the worker may stay silent before the first part, outside a piece
+ * (each piece has a limit of its own): starting, scanning the text for cuts
+ * and definitions, handing the result over. Only a worker that died without
+ * a word takes this long.
  */
 export function readTimeLimitMs(length: number): number {
   return 15_000 + Math.round(length * 0.015);
 }
 
-/**
- * How long one piece (a few kilobytes) may take: ordinary text takes
- * milliseconds; a piece over this is kept as source and the read goes on in
- * a fresh worker.
- */
-export const PIECE_TIME_LIMIT_MS = 1500;
 /** After this many pieces kept as source the read is given up: what is unread stays unread. */
 const MOST_PIECES_KEPT = 16;
 
 /** The worker's replies that belong to a read. */
-const READ_REPLIES: ReadonlySet<DocumentWorkerReply['kind']> = new Set(['piece', 'first', 'step', 'revisions']);
+const READ_REPLIES: ReadonlySet<DocumentWorkerReply['kind']> = new Set(['piece', 'pace', 'first', 'step', 'revisions']);
 
 interface Pending {
   id: number;
@@ -52,11 +51,13 @@ interface Pending {
   listener: ReadListener | null;
   /** Answers the first part; null once answered. */
   resolve: ((result: FirstPart | null) => void) | null;
-  timer: ReturnType<typeof setTimeout> | null;
-  /** The pieces kept as source so far, and the piece being parsed. */
+  /** Runs while the worker is silent outside a piece, until the first part is answered. */
+  silence: ReturnType<typeof setTimeout> | null;
+  /** Pieces that overran their first limit, and those that overran again and are kept as source. */
+  suspects: Set<string>;
   keepAsSource: string[];
+  /** The piece being parsed. */
   piece: string | null;
-  pieceTimer: ReturnType<typeof setTimeout> | null;
   /** The unread blocks shown (their `readFrom` and `readTo`), once the first part is answered. */
   unread: Map<number, number> | null;
 }
@@ -64,35 +65,47 @@ interface Pending {
 /**
  * Reads in the document worker, so the page stays responsive while a large
  * file is parsed; in the page where no worker can start. Only the newest read
- * runs: a read asked for while another runs ends that one. A piece the parser
- * takes too long on stops the worker, and the read goes on in a fresh one
- * with that piece kept as source.
+ * runs: a read asked for while another runs ends that one.
+ *
+ * A piece that overruns its time limit stops the worker, and the read goes on
+ * in a fresh one: the first time with the piece parsed again under a limit
+ * measured against how fast that worker reads ordinary Markdown, the second
+ * time with the piece kept as source (`pieceWatch.ts`). Once the read is over,
+ * the pieces kept are read again in the background, and each that now reads
+ * replaces its source block.
  */
 export class WorkerDocumentReader implements DocumentReader {
   readonly #link: DocumentWorkerLink;
   #pending: Pending | null = null;
   #nextId = 0;
-  readonly #timeLimit: (length: number) => number;
-  readonly #pieceLimit: number;
+  readonly #silenceLimit: (length: number) => number;
+  readonly #watch: PieceWatch;
+  readonly #keptPieces: KeptPieceReader;
 
   constructor(
     link: DocumentWorkerLink = new DocumentWorkerLink(),
-    timeLimit: (length: number) => number = readTimeLimitMs,
-    pieceLimit = PIECE_TIME_LIMIT_MS,
+    silenceLimit: (length: number) => number = readTimeLimitMs,
+    pieceLimit: typeof pieceTimeLimitMs = pieceTimeLimitMs,
+    keptPieces: KeptPieceReader = new KeptPieceReader(),
   ) {
     this.#link = link;
-    this.#timeLimit = timeLimit;
-    this.#pieceLimit = pieceLimit;
+    this.#silenceLimit = silenceLimit;
+    this.#watch = new PieceWatch(
+      (piece) => this.#pieceOverran(piece),
+      (piece) => this.#pending?.suspects.has(piece) ?? false,
+      pieceLimit,
+    );
+    this.#keptPieces = keptPieces;
     link.onReply((reply) => this.#onReply(reply));
     link.onRestart((failed) => this.#onRestart(failed));
   }
 
   read(text: string, listener?: ReadListener): Promise<FirstPart | null> {
     this.#end(null);
+    this.#keptPieces.stop();
     return new Promise((resolve) => {
-      const timer = setTimeout(() => this.#giveUp(), this.#timeLimit(text.length));
       const pending: Pending = {
-        id: 0, text, listener: listener ?? null, resolve, timer, keepAsSource: [], piece: null, pieceTimer: null, unread: null,
+        id: 0, text, listener: listener ?? null, resolve, silence: null, suspects: new Set(), keepAsSource: [], piece: null, unread: null,
       };
       this.#pending = pending;
       this.#post(pending);
@@ -106,30 +119,52 @@ export class WorkerDocumentReader implements DocumentReader {
 
   dispose(): void {
     this.#end(null);
+    this.#keptPieces.stop();
   }
 
   #post(pending: Pending): void {
     pending.id = ++this.#nextId;
     const { text, keepAsSource, unread } = pending;
     const resume = unread ? [...unread] : null;
-    const sent = this.#link.post({ kind: 'read', id: pending.id, text, keepAsSource, resume });
-    if (!sent) this.#readInPage(pending);
+    const measurePace = pending.suspects.size > 0;
+    const sent = this.#link.post({ kind: 'read', id: pending.id, text, keepAsSource, resume, measurePace });
+    if (!sent) return this.#readInPage(pending);
+    this.#listen(pending);
+  }
+
+  /** (Re)starts the wait for the worker's next word, while the first part is awaited. */
+  #listen(pending: Pending): void {
+    this.#quiet(pending);
+    if (pending.resolve) pending.silence = setTimeout(() => this.#giveUp(), this.#silenceLimit(pending.text.length));
+  }
+
+  #quiet(pending: Pending): void {
+    if (pending.silence) clearTimeout(pending.silence);
+    pending.silence = null;
   }
 
   #onReply(reply: DocumentWorkerReply): void {
     const pending = this.#pending;
     // The worker answers other users too, with ids of their own.
     if (!pending || pending.id !== reply.id || !READ_REPLIES.has(reply.kind)) return;
-    if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
-    pending.pieceTimer = null;
+    if (reply.kind === 'piece') {
+      pending.piece = pieceName(reply.piece);
+      this.#quiet(pending);
+      return this.#watch.started(reply.piece);
+    }
+    this.#watch.heard();
+    pending.piece = null;
+    this.#listen(pending);
     switch (reply.kind) {
-      case 'piece':
-        pending.piece = `${reply.piece[0]}:${reply.piece[1]}`;
-        pending.pieceTimer = setTimeout(() => this.#keepSlowPiece(pending), this.#pieceLimit);
+      case 'pace':
+        this.#watch.pace = reply.msPerThousand;
         return;
       case 'first': {
         const first = JSON.parse(reply.json) as FirstPart;
-        if (first.complete) return this.#end(first);
+        if (first.complete) {
+          this.#end(first);
+          return this.#readKeptAgain(pending);
+        }
         pending.unread = new Map();
         noteUnread(pending.unread, first.blocks);
         this.#answerFirst(pending, first);
@@ -145,37 +180,52 @@ export class WorkerDocumentReader implements DocumentReader {
       case 'revisions':
         this.#pending = null;
         pending.listener?.revisions(JSON.parse(reply.json) as ReadRevision[]);
-        return;
+        return this.#readKeptAgain(pending);
     }
   }
 
   #answerFirst(pending: Pending, first: FirstPart | null): void {
-    if (pending.timer) clearTimeout(pending.timer);
-    pending.timer = null;
+    this.#quiet(pending);
     const resolve = pending.resolve;
     pending.resolve = null;
     resolve?.(first);
   }
 
-  /** The piece being parsed took too long: go on in a fresh worker with it kept as source. */
-  #keepSlowPiece(pending: Pending): void {
-    if (this.#pending !== pending || pending.piece === null) return;
-    pending.keepAsSource.push(pending.piece);
+  /**
+   * The piece being parsed overran its limit: the first time it is parsed
+   * again under a limit measured in a fresh worker, the second time it is
+   * kept as source there.
+   */
+  #pieceOverran(piece: string): void {
+    const pending = this.#pending;
+    if (!pending || pending.piece !== piece) return;
     pending.piece = null;
-    pending.pieceTimer = null;
-    if (pending.keepAsSource.length > MOST_PIECES_KEPT) return this.#giveUp();
+    if (!pending.suspects.has(piece)) {
+      pending.suspects.add(piece);
+    } else {
+      pending.keepAsSource.push(piece);
+      if (pending.keepAsSource.length > MOST_PIECES_KEPT) return this.#giveUp();
+    }
     this.#link.restart();
+  }
+
+  /** The read is over: the pieces it kept as source are read again in the background. */
+  #readKeptAgain(pending: Pending): void {
+    const listener = pending.listener;
+    if (pending.keepAsSource.length === 0 || !listener?.keptRead) return;
+    this.#keptPieces.start(pending.text, pending.keepAsSource, (read) => listener.keptRead?.(read));
   }
 
   /** The worker was stopped: the read goes on in a fresh one, or in the page when none can start. */
   #onRestart(failed: boolean): void {
+    this.#watch.restarted();
     const pending = this.#pending;
     if (!pending) return;
     if (failed) return this.#readInPage(pending);
     this.#post(pending);
   }
 
-  /** The read took too long: without a first part, nothing; with one, the rest stays unread. */
+  /** The worker fell silent: without a first part, nothing; with one, the rest stays unread. */
   #giveUp(): void {
     const pending = this.#pending;
     if (!pending) return;
@@ -188,7 +238,7 @@ export class WorkerDocumentReader implements DocumentReader {
     const pending = this.#pending;
     if (!pending) return;
     this.#pending = null;
-    if (pending.pieceTimer) clearTimeout(pending.pieceTimer);
+    this.#watch.heard();
     this.#answerFirst(pending, result);
   }
 

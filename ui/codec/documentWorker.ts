@@ -7,8 +7,10 @@
  * newer read); last, the revisions once every definition
  * is known. Before each piece it tells the page which one it parses, so that a
  * piece the parser takes too long on can be named and kept as source by the
- * next worker. Results go back as JSON text: in this engine that is several
- * times cheaper than handing the object tree over.
+ * next worker; asked to, it first times how fast it reads ordinary Markdown,
+ * which that piece's time is then measured against. A piece once kept as
+ * source can be read again on its own. Results go back as JSON text: in this
+ * engine that is several times cheaper than handing the object tree over.
  *
  * A count waits while a read runs: the read leaves the shape of every piece
  * it parsed, so counting the text just read parses nothing again.
@@ -21,7 +23,9 @@
 import { compareWithCommitted } from './compare/committedBlocks';
 import { planFileMerge } from './compare/fileMerge';
 import { documentStats } from './read/documentStats';
+import { readKeptPieceAgain } from './read/keptPieceAgain';
 import { ProgressiveRead } from './read/progressiveRead';
+import { measureReadingPace } from './read/readingPace';
 import { reformatOutcome } from './documentReformatter';
 import type { DocumentWorkerReply, DocumentWorkerRequest } from './documentWorkerLink';
 
@@ -57,11 +61,18 @@ scope.onmessage = (event) => {
     if (reading?.id === request.id) reading.read.want(request.offset);
     return;
   }
-  const { id, text, keepAsSource, resume } = request;
-  const read = new ProgressiveRead(text, undefined, {
+  const { id, text, keepAsSource } = request;
+  if (request.measurePace) scope.postMessage({ kind: 'pace', id, msPerThousand: measureReadingPace() });
+  const options = {
     keepAsSource: new Set(keepAsSource),
-    onPiece: (start, end) => scope.postMessage({ kind: 'piece', id, piece: [start, end] }),
-  });
+    onPiece: (start: number, end: number) => scope.postMessage({ kind: 'piece', id, piece: [start, end] }),
+  };
+  if (request.kind === 'readKept') {
+    scope.postMessage({ kind: 'keptRead', id, json: JSON.stringify(readKeptPieceAgain(text, request.piece, options)) });
+    return;
+  }
+  const { resume } = request;
+  const read = new ProgressiveRead(text, undefined, options);
   reading = { id, read };
   const first = read.first();
   if (resume === null) scope.postMessage({ kind: 'first', id, json: JSON.stringify(first) });

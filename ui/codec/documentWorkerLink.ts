@@ -3,7 +3,10 @@ import type { BlockChange } from './compare/blockChanges';
 import type { DocumentStats } from './types';
 
 export type DocumentWorkerRequest =
-  | { kind: 'read'; id: number; text: string; keepAsSource: string[]; resume: [number, number][] | null }
+  /** `measurePace`: time ordinary Markdown first and answer `pace` (a piece overran its time limit before). */
+  | { kind: 'read'; id: number; text: string; keepAsSource: string[]; resume: [number, number][] | null; measurePace: boolean }
+  /** Reads the piece `piece` of `text` again, the pieces in `keepAsSource` still kept, and answers `keptRead`. */
+  | { kind: 'readKept'; id: number; text: string; keepAsSource: string[]; piece: [number, number]; measurePace: boolean }
   | { kind: 'want'; id: number; offset: number }
   | { kind: 'count'; id: number; text: string }
   | { kind: 'compare'; id: number; current: string[]; committed: string }
@@ -13,7 +16,9 @@ export type DocumentWorkerRequest =
 
 export type DocumentWorkerReply =
   | { kind: 'piece'; id: number; piece: [number, number] }
-  | { kind: 'first' | 'step' | 'revisions' | 'reformatted'; id: number; json: string }
+  /** Milliseconds per thousand code units of ordinary Markdown in this worker now. */
+  | { kind: 'pace'; id: number; msPerThousand: number }
+  | { kind: 'first' | 'step' | 'revisions' | 'keptRead' | 'reformatted'; id: number; json: string }
   | { kind: 'stats'; id: number; stats: DocumentStats }
   | { kind: 'changes'; id: number; changes: BlockChange[] }
   | { kind: 'merge'; id: number; json: string };

@@ -63,7 +63,8 @@ export function isolatedHome() {
  * Starts WebKitWebDriver and a session on the app. `appArgs` follow
  * --automation on the app's command line (left out with automation: false);
  * the app runs in the working directory `cwd` (the driver's, which the app
- * inherits) when one is given. Answers { driver, home, output,
+ * inherits) when one is given; `niceness` lowers the priority of the driver
+ * and the window, `cpu` keeps them on that one processor. Answers { driver, home, output,
  * close }; `output` collects the app's and the driver's standard error; `close({ keepHome: true })` ends
  * the session but keeps HOME for another start.
  */
@@ -81,10 +82,16 @@ export function killLiveDrivers() {
   liveDrivers.clear();
 }
 
-export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true, cwd } = {}) {
+export async function startApp({ appArgs = [], home = isolatedHome(), extraEnv = {}, automation = true, cwd, niceness = 0, cpu = null } = {}) {
   const port = await freePort();
   const output = { text: '' };
-  const child = spawn('WebKitWebDriver', [`--port=${port}`], {
+  // The window (the driver's child) yields to other programs, as on a busy machine.
+  const command = [
+    ...(cpu === null ? [] : ['taskset', '-c', String(cpu)]),
+    ...(niceness > 0 ? ['nice', '-n', String(niceness)] : []),
+    'WebKitWebDriver',
+  ];
+  const child = spawn(command[0], [...command.slice(1), `--port=${port}`], {
     cwd,
     env: { ...process.env, ...home.env, ...extraEnv },
     stdio: ['ignore', 'pipe', 'pipe'],

@@ -13,6 +13,7 @@ import { gitPanelCases } from './gitPanel.e2e.mjs';
 import { journalCases } from './journal.e2e.mjs';
 import { journeyCases } from './journeys.e2e.mjs';
 import { largeDocumentCases } from './largeDocument.e2e.mjs';
+import { busyMachineCases } from './busyMachine.e2e.mjs';
 import { outlineCases } from './outline.e2e.mjs';
 import { outsideChangeCases } from './outsideChanges.e2e.mjs';
 import { pictureCases } from './pictures.e2e.mjs';
@@ -40,6 +41,7 @@ const suites = [
   structureToolCases(),
   journalCases(),
   largeDocumentCases(),
+  busyMachineCases(),
   servicesCases(),
   unresponsivePageCases(),
   sidebarCases(),

@@ -6,13 +6,13 @@ import { EditorState, Selection, type Transaction } from '@tiptap/pm/state';
 import { keepingViewAnchored } from './viewAnchor';
 import { showDocumentTop, type DocumentPlace } from './documentPlace';
 import { UNREAD_SOURCE, type UnreadSourceStorage } from './unreadSource';
-import type { DocumentReader, FirstPart, ReadRevision, ReadStep } from '../codec/documentReader';
+import type { DocumentReader, FirstPart, KeptPieceRead, ReadRevision, ReadStep } from '../codec/documentReader';
 import { deferFarBlocks, drawAllDeferred, forEachBlock } from './deferredBlocks';
 import { documentFromRead, loadDocument } from './loadDocument';
 import type { BlockChange } from '../codec/compare/blockChanges';
 import { setChangeMarks } from './changeMarks/changeMarkState';
 import { blockJSON, documentMarkdown, writtenBlocks, type WrittenBlocks } from './markdownPieces';
-import { applyReadRevisions, applyReadStep, type ReadOrigins } from './readParts';
+import { applyReadRevisions, applyReadStep, diagnosticsAfterKeptRead, type ReadOrigins } from './readParts';
 import { headingIndexAt, NO_HEADINGS, type HeadingList } from './outline/headingList';
 import { goToHeading } from './outline/goToHeading';
 import { OutsideMergePlanner } from '../codec/outsideMergePlanner';
@@ -160,6 +160,11 @@ export class EditorController {
       step: (step: ReadStep) => later(() => this.#applyReading((state) => applyReadStep(state, step, text, this.#origins))),
       revisions: (revisions: ReadRevision[]) =>
         later(() => this.#applyReading((state) => applyReadRevisions(state, revisions, text, this.#origins))),
+      keptRead: (read: KeptPieceRead) =>
+        later(() => {
+          const applied = this.#applyReading((state) => applyReadRevisions(state, read.revisions, text, this.#origins));
+          if (applied) this.diagnostics = diagnosticsAfterKeptRead(this.diagnostics, read);
+        }),
     };
     void reader.read(text, listener).then((result) => {
       if (ticket !== this.#readTicket) return;
@@ -219,12 +224,13 @@ export class EditorController {
     else editor.once('create', restore);
   }
 
-  /** Dispatches a part of the reading that arrived after the first, when it still applies. */
-  #applyReading(transaction: (state: EditorState) => Transaction | null): void {
+  /** Dispatches a part of the reading that arrived after the first, when it still applies; answers whether it did. */
+  #applyReading(transaction: (state: EditorState) => Transaction | null): boolean {
     const editor = this.editor;
-    if (!editor || editor.isDestroyed) return;
+    if (!editor || editor.isDestroyed) return false;
     const tr = transaction(editor.state);
     if (tr) keepingViewAnchored(editor, () => editor.view.dispatch(tr));
+    return tr !== null;
   }
 
   resetUndoHistory(editor: Editor): void {

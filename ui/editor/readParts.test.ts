@@ -1,7 +1,11 @@
 // @vitest-environment jsdom
 import { afterEach, describe, expect, it } from 'vitest';
-import type { Editor } from '@tiptap/core';
-import type { ProgressiveSizes } from '../codec/read/progressiveRead';
+import type { Editor, JSONContent } from '@tiptap/core';
+import type { DocumentReader, FirstPart, ReadListener } from '../codec/documentReader';
+import { messages } from '../codec/read/diagnostics';
+import { markdownToDocument } from '../codec/read/markdownToDocument';
+import { readKeptPieceAgain, type KeptPieceRead } from '../codec/read/keptPieceAgain';
+import { ProgressiveRead, type ProgressiveSizes } from '../codec/read/progressiveRead';
 import { EditorController } from './EditorController.svelte';
 import { UNREAD_SOURCE } from './unreadSource';
 import { foldTransaction } from './foldFarBlocks';
@@ -40,11 +44,8 @@ function wholeRead(text: string): EditorController {
   return loadedEditor(text, editors).controller;
 }
 
-async function readInSteps(
-  text: string,
-  sizes = SIZES,
-): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
-  const reader = new SteppedReader(sizes);
+/** Loads `text` into a fresh editor through `reader`, once its first part is shown. */
+async function readThrough<R extends DocumentReader>(reader: R, text: string): Promise<{ controller: EditorController; editor: Editor; reader: R }> {
   const controller = new EditorController(reader);
   const editor = createTestEditor();
   editors.push(editor);
@@ -52,6 +53,10 @@ async function readInSteps(
   controller.setMarkdown(text);
   await new Promise((done) => setTimeout(done, 0));
   return { controller, editor, reader };
+}
+
+function readInSteps(text: string, sizes = SIZES): Promise<{ controller: EditorController; editor: Editor; reader: SteppedReader }> {
+  return readThrough(new SteppedReader(sizes), text);
 }
 
 function unreadBlocks(editor: Editor): number {
@@ -147,5 +152,72 @@ describe('a large file read in steps', () => {
     editor.commands.redo();
     editor.commands.redo();
     expect(controller.getMarkdown()).toBe(edited);
+  });
+});
+
+/** Reads with some pieces kept as source, then hands each over read again when the test says so. */
+class KeepingReader implements DocumentReader {
+  #text = '';
+  #listener: ReadListener | null = null;
+
+  constructor(private readonly keep: string[]) {}
+
+  read(text: string, listener?: ReadListener): Promise<FirstPart | null> {
+    this.#text = text;
+    this.#listener = listener ?? null;
+    const first = new ProgressiveRead(text, undefined, { keepAsSource: new Set(this.keep) }).first();
+    return Promise.resolve(JSON.parse(JSON.stringify(first)) as FirstPart);
+  }
+
+  readKeptAgain(): void {
+    const kept = new Set(this.keep);
+    for (const piece of this.keep) {
+      const [from, to] = piece.split(':').map(Number);
+      kept.delete(piece);
+      const again = readKeptPieceAgain(this.#text, [from, to], { keepAsSource: kept });
+      if (again) this.#listener?.keptRead?.(JSON.parse(JSON.stringify(again)) as KeptPieceRead);
+    }
+  }
+
+  dispose(): void {}
+}
+
+function withoutTrailingEmptyParagraph(doc: JSONContent): JSONContent {
+  const last = doc.content?.at(-1);
+  const empty = last?.type === 'paragraph' && !last.content && last.attrs?.source === null;
+  return empty ? { ...doc, content: doc.content!.slice(0, -1) } : doc;
+}
+
+/** The pieces a whole read of `text` parses, as the reader names them. */
+function piecesOf(text: string): string[] {
+  const pieces = new Set<string>();
+  markdownToDocument(text, { onPiece: (start, end) => pieces.add(`${start}:${end}`) });
+  return [...pieces];
+}
+
+describe('a piece kept as source, read again', () => {
+  const note = '# Week\n\nSome *plans* and a [link][ref].\n\n- one\n- two\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n[ref]: https://example.com\n';
+  it.each([
+    ['a short note kept whole', note, () => [`0:${note.length}`]],
+    ['a piece in the middle, its definition elsewhere (CR LF)', largeDocument('\r\n'), (text: string) => [piecesOf(text)[1]]],
+    ['every piece of a file', largeDocument('\n'), piecesOf],
+  ])('becomes the blocks an ordinary read gives, and the diagnostic goes (%s)', async (_name, text, kept) => {
+    const { controller, reader } = await readThrough(new KeepingReader(kept(text)), text);
+    expect(controller.diagnostics).toContain(messages.keptSlowSource);
+    reader.readKeptAgain();
+    expect(controller.getMarkdown()).toBe(text.replace(/^\ufeff/, ''));
+    // The empty paragraph the editor keeps after a trailing source block may stay; it writes nothing.
+    expect(withoutTrailingEmptyParagraph(controller.getJSON())).toEqual(withoutTrailingEmptyParagraph(wholeRead(text).getJSON()));
+    expect([...controller.diagnostics].sort()).toEqual([...wholeRead(text).diagnostics].sort());
+    expect(controller.canUndo()).toBe(false);
+  });
+
+  it('a kept block the user changed stays as the user made it', async () => {
+    const { controller, editor, reader } = await readThrough(new KeepingReader([`0:${note.length}`]), note);
+    const changed = editor.state.doc.firstChild!;
+    editor.view.dispatch(editor.state.tr.setNodeMarkup(0, undefined, { ...changed.attrs, source: `${changed.attrs.source}!` }));
+    const before = controller.getJSON();
+    reader.readKeptAgain();
+    expect(controller.getJSON()).toEqual(before);
   });
 });

@@ -2,14 +2,17 @@
 // The first part holds unread blocks for the text not read yet; each later
 // step replaces the start of one with the blocks read there, undrawn, and a
 // revision replaces blocks read before with the same blocks read again once
-// every definition is known. None of this is an edit: the transactions stay
+// every definition is known, or replaces a piece kept as source with the
+// blocks it holds once it was read again. None of this is an edit: the transactions stay
 // out of the undo history and push nothing to the session, and a block the
 // user has changed is never replaced (a revision that would have to is left
 // out: the block keeps what the user made of it).
 import { Fragment, type Node as PMNode, type NodeType, type Schema } from '@tiptap/pm/model';
 import type { EditorState, Transaction } from '@tiptap/pm/state';
 import type { JsonNode } from '../codec';
+import type { KeptPieceRead } from '../codec/read/keptPieceAgain';
 import type { ReadPart, ReadRevision, ReadStep } from '../codec/read/progressiveRead';
+import { messages } from '../codec/read/diagnostics';
 import { DEFERRED_BLOCKS, DEFERRED_PER_CONTAINER, containerAttrs, drawing } from './deferredBlocks';
 import { UNREAD_SOURCE } from './unreadSource';
 
@@ -93,6 +96,13 @@ export function applyReadRevisions(state: EditorState, revisions: ReadRevision[]
     applied = true;
   }
   return applied ? drawing(tr) : null;
+}
+
+/** The load's diagnostics once a piece kept as source was read again: its own instead of the one that kept it. */
+export function diagnosticsAfterKeptRead(diagnostics: readonly string[], read: KeptPieceRead): string[] {
+  const kept = diagnostics.indexOf(messages.keptSlowSource);
+  const rest = kept < 0 ? [...diagnostics] : [...diagnostics.slice(0, kept), ...diagnostics.slice(kept + 1)];
+  return [...rest, ...read.diagnostics];
 }
 
 /**

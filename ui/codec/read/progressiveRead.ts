@@ -24,7 +24,7 @@ import type { DefinitionSeeds } from './markdownProcessor';
 import { convertPiece, failureText, markdownToDocument, type ConvertedPiece } from './markdownToDocument';
 import { messages } from './diagnostics';
 import { pieceShapeOf, rememberReadShapes, type PieceShape } from './pieceShape';
-import { linkSeparators, readBlockIdentity, sourceIdentity, type FollowingBlock, type ReadBlock } from './separators';
+import { linkSeparators, readBlockIdentity, sourceIdentity, wholeReadStarts, type FollowingBlock, type ReadBlock } from './separators';
 import { sourceSlice, sourceTextOf } from './sourceText';
 
 /** The node type that stands for text not read yet. */
@@ -62,13 +62,19 @@ export const PROGRESSIVE_SIZES: ProgressiveSizes = {
 };
 
 /**
+ * Sizes for reading one piece again: cut as any read of the text is cut
+ * (pieces are named by where they lie), every definition read first.
+ */
+export const READ_AGAIN_SIZES: ProgressiveSizes = { ...PROGRESSIVE_SIZES, readWholeBelow: 0, readAhead: Infinity };
+
+/**
  * Blocks in the block document's JSON form. An unread block has the type
  * `UNREAD_SOURCE` and, instead of its source, `readFrom` and `readTo`: the
  * range of the text it stands for (the reader of the page holds the text).
  */
 export interface ReadPart {
   blocks: JsonNode[];
-  /** Where each block's source starts in the text (empty for a whole read, which is never revised). */
+  /** Where each block's source starts in the text. */
   starts: number[];
   diagnostics: string[];
 }
@@ -314,6 +320,25 @@ export class ProgressiveRead {
     return revisions;
   }
 
+  /**
+   * Reads the piece from `from` to `to` again as any read of the text reads
+   * it, with every definition of the text known: the blocks that replace the
+   * source block it was kept as, with their diagnostics. Null when it runs on
+   * past `to` (an unclosed fence, say), so that it cannot replace that block
+   * alone. Needs sizes that cut the text whatever its length
+   * (`READ_AGAIN_SIZES`).
+   */
+  readAgain(from: number, to: number): (ReadRevision & { diagnostics: string[] }) | null {
+    const text = this.#text;
+    this.#unread = [{ from: 0, to: text.length }];
+    while (this.readAhead());
+    const span = this.#readSpan(from, to, to);
+    if (span.to !== to || this.#openEnds.has(to) || span.blocks.length === 0) return null;
+    const following = to < text.length ? this.#readSpan(to, to + 1, text.length).range.first : null;
+    linkSeparators(text, span.blocks, following, from === 0);
+    return { from, to, readBefore: 1, ...partOf(span.blocks, span.diagnostics) };
+  }
+
   /** The ranges in order, those that meet at an open end joined into one. */
   #mergedAtOpenEnds(): { range: ReadRange; merged: boolean }[] {
     const sorted = [...this.#ranges].sort((a, b) => a.from - b.from);
@@ -350,7 +375,7 @@ export class ProgressiveRead {
 
   #whole(): FirstPart {
     const { doc, diagnostics } = markdownToDocument(this.#text, { ...this.#options, pieceLength: this.#sizes.piece });
-    return { blocks: doc.content, starts: [], diagnostics, complete: true };
+    return { blocks: doc.content, starts: wholeReadStarts(this.#text, doc.content), diagnostics, complete: true };
   }
 
   /** The last cut at or before `offset`, 0 when there is none. */

@@ -54,3 +54,18 @@ export function sourceIdentity(hash: unknown, length: number): string {
   return `${String(hash)}:${length}`;
 }
 
+
+/**
+ * Where each block of a whole read starts in `text`: its separators and
+ * sources laid end to end are the text, so they say where each one lies.
+ */
+export function wholeReadStarts(text: string, blocks: readonly JsonNode[]): number[] {
+  let at = text.charCodeAt(0) === 0xfeff ? 1 : 0;
+  return blocks.map((block) => {
+    const attrs = block.attrs ?? {};
+    if (typeof attrs.sourceBefore === 'string') at += attrs.sourceBefore.length;
+    const start = at;
+    at += String(attrs.source ?? '').length + String(attrs.sourceAfter ?? '').length;
+    return start;
+  });
+}
