@@ -20,7 +20,7 @@ import {
   waitForTestId,
   writeSettings,
 } from './editorPage.mjs';
-import { isolatedHome, startApp, waitFor } from './harness.mjs';
+import { isolatedHome, sleep, startApp, waitFor } from './harness.mjs';
 
 const UNTITLED = '未命名文档';
 // 1×1 transparent PNG
@@ -158,8 +158,15 @@ export function startupCases() {
 
           await inWindow(home, [file], async ({ driver, window }) => {
             await waitForEditorText(driver, '段落 200');
-            await scrollToParagraph(driver, '段落 120：');
-            await waitFor(async () => (await paragraphAtTop(driver))?.startsWith('段落 120：'), { what: 'paragraph 120 at the top' });
+            // Scrolled again until it holds: the window's first focus may still scroll the editor to its start.
+            await waitFor(
+              async () => {
+                await scrollToParagraph(driver, '段落 120：');
+                await sleep(300);
+                return (await paragraphAtTop(driver))?.startsWith('段落 120：');
+              },
+              { what: 'paragraph 120 at the top' },
+            );
             // The cursor goes into a paragraph in view: a click, not a scroll.
             await driver.findElement(By.xpath(`//*[contains(@class, 'qv-prose')]/p[starts-with(., '段落 122：')]`)).click();
             await closeAsUser(home, window);
