@@ -15,12 +15,15 @@ const LAST = 'Closing paragraph of the large file.';
 /** About 5 MB of short sections: headings, paragraphs with line breaks in CR LF, lists, tables, code. */
 function largeFile() {
   const sections = [`# Large file\r\n\r\n${FIRST}`];
-  for (let i = 0; sections.join('').length < 5 * 1024 * 1024; i += 1) {
-    sections.push(
+  // The length is counted as the sections come: joining them all at every
+  // step made this fixture take minutes of its own, more on a busy machine.
+  for (let i = 0, length = sections[0].length; length < 5 * 1024 * 1024; i += 1) {
+    const section =
       `## Section ${i}\r\n\r\nA paragraph of section ${i}, with *emphasis*, **strong** text\r\nand a second line.\r\n\r\n` +
-        `- item ${i}\r\n- item two\r\n\r\n| key | value |\r\n|-----|:-----:|\r\n| ${i} | ok |\r\n\r\n` +
-        '```sh\r\necho section\r\n```',
-    );
+      `- item ${i}\r\n- item two\r\n\r\n| key | value |\r\n|-----|:-----:|\r\n| ${i} | ok |\r\n\r\n` +
+      '```sh\r\necho section\r\n```';
+    sections.push(section);
+    length += section.length;
   }
   sections.push(LAST);
   return `${sections.join('\r\n\r\n')}\r\n`;
@@ -62,8 +65,9 @@ export function largeDocumentCases() {
 
       async 'the code blocks of a large file are coloured where the user scrolls to, and the file stays as it was'() {
         const sections = [FIRST];
-        for (let i = 0; sections.join('\n\n').length < 1024 * 1024; i += 1) {
+        for (let i = 0, length = FIRST.length; length < 1024 * 1024; i += 1) {
           sections.push(`## Part ${i}\n\nText of part ${i}.`, '```ts\n' + `const part${i}: number = ${i};\n`.repeat(20) + '```');
+          length += sections.at(-2).length + sections.at(-1).length + 4;
         }
         const original = `${[...sections, LAST].join('\n\n')}\n`;
         await withFile(original, async ({ driver, home, file }) => {
