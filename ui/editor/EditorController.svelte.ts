@@ -132,8 +132,8 @@ export class EditorController {
     const { doc, diagnostics } = loadDocument(editor.schema, text);
     this.diagnostics = diagnostics;
     editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
-    this.#placeLoaded(editor);
     resetUndoHistory(editor);
+    this.#placeLoaded(editor);
     this.version += 1;
     this.#restoreWantedView();
   }
@@ -182,8 +182,8 @@ export class EditorController {
     const { doc, diagnostics } = documentFromRead(editor.schema, read.text, read.result, this.#origins);
     this.diagnostics = diagnostics;
     editor.commands.setContent(deferFarBlocks(doc), { emitUpdate: false });
-    this.#placeLoaded(editor);
     resetUndoHistory(editor);
+    this.#placeLoaded(editor);
     editor.setEditable(true, false);
     this.version += 1;
     const parts = this.#laterParts;

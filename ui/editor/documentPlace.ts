@@ -1,15 +1,16 @@
 // Where the view stands once a text is loaded: another document starts at
 // its top with the cursor at its start; the same document read again (an
 // outside change taken whole) stays where the user was.
-import { Selection } from '@tiptap/pm/state';
 import type { EditorView } from '@tiptap/pm/view';
 import { scrollParent } from './viewAnchor';
 
 export type DocumentPlace = 'top' | 'kept';
 
-/** Puts the cursor at the start of the document and scrolls its top into view. */
+/**
+ * Scrolls the document's top into view. The cursor is put at its start by
+ * the fresh state every load ends with.
+ */
 export function showDocumentTop(view: EditorView): void {
-  view.dispatch(view.state.tr.setSelection(Selection.atStart(view.state.doc)).setMeta('addToHistory', false));
   // Without the focus the editor leaves the browser's selection where the
   // last document had it, inside nodes now showing the new text; a focus
   // followed at once by typing would put the keys there.
